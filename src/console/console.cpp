@@ -1,0 +1,192 @@
+#include "console/console.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "console/signals.h"
+#include "console/stop.h"
+
+namespace quor {
+namespace {
+
+constexpr uint8_t kBreakKey = 3;  // Ctrl-C
+
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {}
+
+void Console::ConsoleSetWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > kScreenWidth || bottom > kScreenHeight || left > right ||
+      top > bottom) {
+    return;
+  }
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  cursorX_ = left;
+  cursorY_ = top;
+}
+
+void Console::ConsoleClear() {
+  for (int y = top_; y <= bottom_; ++y) {
+    for (int x = left_; x <= right_; ++x) At(x, y) = Cell{' ', TextAttr};
+  }
+  cursorX_ = left_;
+  cursorY_ = top_;
+}
+
+void Console::ConsoleGoTo(int column, int row) {
+  if (column < 1 || row < 1 || column > right_ - left_ + 1 || row > bottom_ - top_ + 1) return;
+  cursorX_ = left_ + column - 1;
+  cursorY_ = top_ + row - 1;
+}
+
+void Console::ConsoleWrite(std::string_view text) {
+  CheckBreak();
+  for (char c : text) Put(static_cast<uint8_t>(c));
+}
+
+void Console::ConsoleWrite(char ch) {
+  CheckBreak();
+  Put(static_cast<uint8_t>(ch));
+}
+
+void Console::ConsoleWrite(int64_t value, int width) {
+  char digits[32];
+  const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  std::string text;
+  if (n < width) text.assign(static_cast<size_t>(width - n), ' ');
+  text.append(digits, static_cast<size_t>(n));
+  ConsoleWrite(text);
+}
+
+void Console::ConsoleWriteLine() { ConsoleWrite("\r\n"); }
+
+void Console::Put(uint8_t code) {
+  switch (code) {
+    case 7:
+      ++bells_;
+      terminal_.Beep();
+      return;
+    case 8:
+      if (cursorX_ > left_) --cursorX_;
+      return;
+    case 13:
+      cursorX_ = left_;
+      return;
+    case 10:
+      LineFeed();
+      return;
+    default:
+      At(cursorX_, cursorY_) = Cell{code, TextAttr};
+      if (++cursorX_ > right_) {
+        cursorX_ = left_;
+        LineFeed();
+      }
+  }
+}
+
+void Console::LineFeed() {
+  if (cursorY_ < bottom_) {
+    ++cursorY_;
+    return;
+  }
+  for (int y = top_; y < bottom_; ++y) {
+    for (int x = left_; x <= right_; ++x) At(x, y) = At(x, y + 1);
+  }
+  for (int x = left_; x <= right_; ++x) At(x, bottom_) = Cell{' ', TextAttr};
+}
+
+uint8_t Console::ConsoleGetKey() {
+  if (scanPending_) {
+    scanPending_ = false;
+    return pendingScan_;
+  }
+  CheckBreak();
+  PcKey key;
+  if (queuedCount_ > 0) {
+    key = queued_[0];
+    DropQueued(0);
+  } else {
+    PresentNow();
+    for (;;) {
+      const auto next = terminal_.WaitKey();
+      CheckBreak();
+      if (next) {
+        key = *next;
+        break;
+      }
+    }
+  }
+  if (key.Code == kBreakKey) Break(255);
+  if (key.Code == 0) {
+    scanPending_ = true;
+    pendingScan_ = key.Scan;
+  }
+  return key.Code;
+}
+
+void Console::PresentNow() {
+  terminal_.Present(cells_, cursorX_, cursorY_);
+  lastPresentMs_ = NowMs();
+}
+
+void Console::PresentSometimes() {
+  if (NowMs() - lastPresentMs_ >= 50) PresentNow();
+}
+
+bool Console::TakeTypedKey(uint8_t code) {
+  CheckBreak();
+  constexpr int kCapacity = static_cast<int>(sizeof queued_ / sizeof queued_[0]);
+  while (queuedCount_ < kCapacity) {
+    const auto key = terminal_.PollKey();
+    if (!key) break;
+    if (key->Code == kBreakKey) Break(255);
+    queued_[queuedCount_++] = *key;
+  }
+  for (int k = 0; k < queuedCount_; ++k) {
+    if (queued_[k].Code == code) {
+      DropQueued(k);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Console::DropQueued(int index) {
+  for (int k = index + 1; k < queuedCount_; ++k) queued_[k - 1] = queued_[k];
+  --queuedCount_;
+}
+
+const Cell& Console::CellAt(int column, int row) const {
+  return cells_[static_cast<size_t>((row - 1) * kScreenWidth + (column - 1))];
+}
+
+void Console::CheckBreak() {
+  const int code = TakePendingStopSignal();
+  if (code != 0) Break(code);
+}
+
+void Console::Break(int exitCode) {
+  for (char c : std::string_view("^C\r\n")) Put(static_cast<uint8_t>(c));
+  throw ProgramStop{exitCode, "^C"};
+}
+
+void RuntimeErrorStop(Console& con, int error, std::string_view place) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", error);
+  const std::string report = std::string("Runtime error ") + number + " at " + std::string(place) + ".";
+  con.ConsoleGoTo(1, 25);
+  con.ConsoleWrite("\r\n");
+  con.ConsoleWrite(report);
+  con.ConsoleWriteLine();
+  throw ProgramStop{error, report};
+}
+
+}  // namespace quor

@@ -1,0 +1,67 @@
+#pragma once
+// The virtual 80 x 25 text screen with the write rules of the PC console.
+// Coordinates count from 1 and are relative to the current window.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace quor {
+
+class Console {
+ public:
+  explicit Console(Terminal& terminal);
+
+  // The attribute of every write and clear; callers set it directly.
+  uint8_t TextAttr = 7;
+
+  void ConsoleSetWindow(int left, int top, int right, int bottom);
+  void ConsoleClear();
+  void ConsoleGoTo(int column, int row);
+  int ConsoleColumn() const { return cursorX_ - left_ + 1; }
+  int ConsoleRow() const { return cursorY_ - top_ + 1; }
+  void ConsoleWrite(std::string_view text);
+  void ConsoleWrite(char ch);
+  void ConsoleWrite(int64_t value, int width);
+  void ConsoleWriteLine();
+  // Waits for a key; an extended key gives 0 and the next call its scan code.
+  uint8_t ConsoleGetKey();
+
+  // For long work: shows the screen at most about 20 times a second.
+  void PresentNow();
+  void PresentSometimes();
+  // Takes the keys typed meanwhile, without waiting, into the queue that
+  // ConsoleGetKey reads first; removes the first one with this code and reports
+  // whether there was one.
+  bool TakeTypedKey(uint8_t code);
+
+  // Whole-screen view, absolute coordinates from 1.
+  const Cell& CellAt(int column, int row) const;
+  const ScreenCells& Cells() const { return cells_; }
+  int CursorColumnOnScreen() const { return cursorX_; }
+  int CursorRowOnScreen() const { return cursorY_; }
+  int BellCount() const { return bells_; }
+
+ private:
+  void Put(uint8_t code);
+  void LineFeed();
+  void CheckBreak();
+  [[noreturn]] void Break(int exitCode);
+  void DropQueued(int index);
+  Cell& At(int x, int y) { return cells_[static_cast<size_t>((y - 1) * kScreenWidth + (x - 1))]; }
+
+  Terminal& terminal_;
+  ScreenCells cells_{};
+  int left_ = 1, top_ = 1, right_ = kScreenWidth, bottom_ = kScreenHeight;
+  int cursorX_ = 1, cursorY_ = 1;
+  int bells_ = 0;
+  bool scanPending_ = false;
+  uint8_t pendingScan_ = 0;
+  // Keys typed during long work, waiting for ConsoleGetKey.
+  PcKey queued_[64]{};
+  int queuedCount_ = 0;
+  long long lastPresentMs_ = 0;
+};
+
+}  // namespace quor

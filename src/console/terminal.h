@@ -1,0 +1,40 @@
+#pragma once
+// What the console needs of a real terminal (or of a test's stand-in).
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace quor {
+
+constexpr int kScreenWidth = 80;
+constexpr int kScreenHeight = 25;
+
+struct Cell {
+  uint8_t Code = ' ';
+  uint8_t Attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+using ScreenCells = std::array<Cell, kScreenWidth * kScreenHeight>;
+
+// A key as the PC keyboard gives it: Code 0 is an extended key whose Scan says which.
+struct PcKey {
+  uint8_t Code = 0;
+  uint8_t Scan = 0;
+  bool operator==(const PcKey&) const = default;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the screen; column and row (1-based) place the terminal's cursor.
+  virtual void Present(const ScreenCells& cells, int cursorColumn, int cursorRow) = 0;
+  // Waits for a key; gives nothing back when the wait was cut short (a signal,
+  // a resize, a timeout), so that the caller can look at its stop flags.
+  virtual std::optional<PcKey> WaitKey() = 0;
+  // A key that has already been typed, without waiting.
+  virtual std::optional<PcKey> PollKey() = 0;
+  virtual void Beep() = 0;
+};
+
+}  // namespace quor

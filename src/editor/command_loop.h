@@ -1,0 +1,9 @@
+#pragma once
+#include "editor/editor.h"
+
+namespace quor {
+
+// Shows the page under the cursor and handles keys until Quit is confirmed.
+void CommandLoop(Editor& ed);
+
+}  // namespace quor

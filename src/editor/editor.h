@@ -1,0 +1,16 @@
+#pragma once
+// One run of the editor: the console it draws on, the shared state and the edited file.
+#include "console/console.h"
+#include "editor/editor_state.h"
+#include "pagefile/page_file.h"
+
+namespace quor {
+
+struct Editor {
+  explicit Editor(Console& console) : Con(console) {}
+  Console& Con;
+  EditorState State;
+  PageFile File;
+};
+
+}  // namespace quor

@@ -1,0 +1,36 @@
+#include "editor/startup.h"
+
+#include "chooser/choose_file.h"
+#include "editor/command_loop.h"
+#include "pagefile/page_access.h"
+
+namespace quor {
+
+void RunQuorlin(Editor& ed, const std::string& argument) {
+  auto& s = ed.State;
+  s.CurrentPage = 0;
+  s.QuitRequested = false;
+  s.KeyPending = false;
+  s.FileName = argument;
+  s.CursorColumn = 0;
+  s.CursorRow = 0;
+  s.PreviousColumn = 0;
+  s.PreviousRow = 0;
+  s.EditMode = kHexMode;
+  s.SearchText.clear();
+  s.AddressText.clear();
+  s.LastValue = 0;
+  s.PageBuffer = s.DiskPage;
+  s.LoadedPage = -1;
+
+  s.FileName = ChooseFile(ed.Con, s.FileName);
+  if (s.FileName.empty()) FatalError(ed.Con, "Usage: QUOR <filename>");
+  OpenEditFile(ed, s.FileName);
+  CommandLoop(ed);
+
+  GoToPage(ed, -1);
+  ed.Con.TextAttr = 7;
+  ed.Con.ConsoleClear();
+}
+
+}  // namespace quor

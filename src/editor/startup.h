@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include "editor/editor.h"
+
+namespace quor {
+
+// One run from the command-line argument to the confirmed Quit. Every other way
+// out is a ProgramStop.
+void RunQuorlin(Editor& ed, const std::string& argument);
+
+}  // namespace quor

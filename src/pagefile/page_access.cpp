@@ -1,0 +1,48 @@
+#include "pagefile/page_access.h"
+
+#include "console/cp437.h"
+#include "console/stop.h"
+#include "pagefile/save_offer.h"
+
+namespace quor {
+
+constexpr size_t kMessageWidth = 80;
+
+void FatalError(Console& con, std::string_view message) {
+  const std::string text(message.substr(0, kMessageWidth));
+  con.ConsoleGoTo(1, 25);
+  con.ConsoleWrite("\a\r\n");
+  con.ConsoleWrite(text);
+  con.ConsoleWriteLine();
+  throw ProgramStop{0, text};
+}
+
+void OpenEditFile(Editor& ed, const std::string& name) {
+  auto& s = ed.State;
+  if (ed.File.Open(name) != 0) FatalError(ed.Con, "Could not open " + ToScreenText(name));
+  const int error = ed.File.Length(s.FileSize);
+  if (error != 0) RuntimeErrorStop(ed.Con, error, "length of the file");
+  s.LastPage = (s.FileSize - 1) / PAGE_SIZE;
+}
+
+int16_t PageLengthOf(int64_t fileSize, int64_t page) {
+  if (PAGE_SIZE * page + PAGE_SIZE <= fileSize) return PAGE_SIZE;
+  const int64_t length = ((fileSize - 1) % PAGE_SIZE) + 1;
+  return static_cast<int16_t>(length < 0 ? 0 : length);
+}
+
+void GoToPage(Editor& ed, int64_t page) {
+  auto& s = ed.State;
+  if (page == s.LoadedPage) return;
+  if (!OfferSave(ed)) return;
+  if (page < 0) return;
+  ed.File.ReadPage(page, s.PageBuffer);
+  s.DiskPage = s.PageBuffer;
+  s.CurrentPage = page;
+  s.PageLength = PageLengthOf(s.FileSize, page);
+  s.PreviousColumn = 0;
+  s.PreviousRow = 0;
+  s.LoadedPage = page;
+}
+
+}  // namespace quor

@@ -1,0 +1,42 @@
+#pragma once
+// The edited file at the level of the system: one descriptor, positioned reads and
+// writes of a page, never a change of the file's length.
+#include <cstdint>
+#include <string>
+
+#include "editor/editor_state.h"
+
+namespace quor {
+
+class PageFile {
+ public:
+  PageFile() = default;
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
+  ~PageFile();
+
+  // Opens an existing regular file or block device for reading and writing.
+  // Never blocks (FIFOs, devices); anything else is refused. Returns 0 or an errno.
+  int Open(const std::string& path);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // The length in bytes. Returns 0 or an errno.
+  int Length(int64_t& size) const;
+
+  // Reads what the file holds of the page into the start of buffer; the rest of
+  // buffer keeps its bytes. Failures count as the end of the file.
+  void ReadPage(int64_t page, Page& buffer) const;
+
+  // Writes the first count bytes of buffer at the page's offset. Returns 0, an
+  // errno, or kShortWriteError when the system stored fewer bytes.
+  int WritePage(int64_t page, const Page& buffer, int count) const;
+  // Makes what was written durable. Returns 0 or an errno.
+  int Sync() const;
+
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace quor

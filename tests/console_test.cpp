@@ -1,0 +1,218 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "console/signals.h"
+#include "console/stop.h"
+#include "support/script_terminal.h"
+
+namespace quor {
+namespace {
+
+using test::ScriptTerminal;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  std::string Text(int row, int from, int to) const {
+    std::string text;
+    for (int x = from; x <= to; ++x) text.push_back(static_cast<char>(con.CellAt(x, row).Code));
+    return text;
+  }
+  ScriptTerminal term;
+  Console con{term};
+};
+
+TEST_F(ConsoleTest, WritesWrapAtTheWindowsRightEdge) {
+  con.ConsoleSetWindow(10, 5, 20, 8);
+  con.ConsoleWrite("abcdefghijklm");
+  EXPECT_EQ(Text(5, 10, 20), "abcdefghijk");
+  EXPECT_EQ(Text(6, 10, 11), "lm");
+  EXPECT_EQ(con.CellAt(21, 5).Code, ' ') << "nothing right of the window";
+  EXPECT_EQ(con.ConsoleColumn(), 3);
+  EXPECT_EQ(con.ConsoleRow(), 2);
+}
+
+TEST_F(ConsoleTest, EightyCharactersLeaveTheCursorOnTheNextRow) {
+  con.ConsoleWrite(std::string(80, 'x'));
+  EXPECT_EQ(con.ConsoleColumn(), 1);
+  EXPECT_EQ(con.ConsoleRow(), 2);
+}
+
+TEST_F(ConsoleTest, LineFeedOnTheBottomRowScrollsOnlyTheWindow) {
+  con.ConsoleWrite("outside");
+  con.ConsoleSetWindow(5, 10, 15, 12);
+  con.ConsoleWrite("one\r\ntwo\r\nthree");
+  con.TextAttr = 0x1E;
+  con.ConsoleWriteLine();
+  EXPECT_EQ(Text(10, 5, 9), "two  ");
+  EXPECT_EQ(Text(11, 5, 9), "three");
+  EXPECT_EQ(Text(12, 5, 15), std::string(11, ' '));
+  EXPECT_EQ(con.CellAt(5, 12).Attr, 0x1E) << "the new row is blank in TextAttr";
+  EXPECT_EQ(con.CellAt(16, 12).Attr, 7);
+  EXPECT_EQ(Text(1, 1, 7), "outside");
+  EXPECT_EQ(con.ConsoleRow(), 3);
+}
+
+TEST_F(ConsoleTest, LineEndOnRow25ScrollsTheWholeScreen) {
+  con.ConsoleGoTo(1, 1);
+  con.ConsoleWrite("top");
+  con.ConsoleGoTo(1, 24);
+  con.ConsoleWrite("last but one");
+  con.ConsoleGoTo(1, 25);
+  con.ConsoleWrite("\r\nmessage");
+  EXPECT_EQ(Text(1, 1, 3), "   ");
+  EXPECT_EQ(Text(23, 1, 12), "last but one");
+  EXPECT_EQ(Text(25, 1, 7), "message");
+  con.ConsoleWriteLine();
+  EXPECT_EQ(Text(24, 1, 7), "message");
+}
+
+TEST_F(ConsoleTest, BellBeepsAndTakesNoColumn) {
+  con.ConsoleGoTo(3, 23);
+  con.ConsoleWrite("\aSave");
+  EXPECT_EQ(Text(23, 3, 6), "Save");
+  EXPECT_EQ(con.ConsoleColumn(), 7);
+  EXPECT_EQ(con.BellCount(), 1);
+  EXPECT_EQ(term.Beeps(), 1);
+}
+
+TEST_F(ConsoleTest, BackspaceStopsAtTheWindowsLeftEdge) {
+  con.ConsoleSetWindow(10, 1, 30, 5);
+  con.ConsoleWrite("ab\b\b\b\bX");
+  EXPECT_EQ(Text(1, 10, 11), "Xb");
+  EXPECT_EQ(con.ConsoleColumn(), 2);
+}
+
+TEST_F(ConsoleTest, CarriageReturnGoesToTheWindowsLeftColumn) {
+  con.ConsoleSetWindow(10, 1, 30, 5);
+  con.ConsoleWrite("abc\rZ");
+  EXPECT_EQ(Text(1, 10, 12), "Zbc");
+}
+
+TEST_F(ConsoleTest, IntegersAreRightAlignedToTheirWidth) {
+  struct Case {
+    int64_t value;
+    int width;
+    const char* shown;
+  } cases[] = {{0, 8, "       0"},     {1234567, 8, " 1234567"}, {123456789, 8, "123456789"},
+               {261, 9, "      261"},   {-5, 3, " -5"},           {21474836480LL, 9, "21474836480"},
+               {7, 0, "7"}};
+  for (const auto& c : cases) {
+    con.ConsoleGoTo(1, 1);
+    con.ConsoleWrite(std::string(20, ' '));
+    con.ConsoleGoTo(1, 1);
+    con.ConsoleWrite(c.value, c.width);
+    EXPECT_EQ(Text(1, 1, static_cast<int>(std::string(c.shown).size())), c.shown) << c.value;
+  }
+}
+
+TEST_F(ConsoleTest, GoToOutsideTheWindowIsIgnored) {
+  con.ConsoleSetWindow(8, 6, 66, 21);
+  con.ConsoleGoTo(5, 5);
+  for (auto [column, row] : {std::pair{0, 1}, {1, 0}, {60, 1}, {1, 17}, {-3, -3}}) {
+    con.ConsoleGoTo(column, row);
+    EXPECT_EQ(con.ConsoleColumn(), 5) << column << "," << row;
+    EXPECT_EQ(con.ConsoleRow(), 5) << column << "," << row;
+  }
+  con.ConsoleGoTo(59, 16);
+  EXPECT_EQ(con.CursorColumnOnScreen(), 66);
+  EXPECT_EQ(con.CursorRowOnScreen(), 21);
+}
+
+TEST_F(ConsoleTest, InvalidWindowsAreIgnored) {
+  con.ConsoleSetWindow(8, 6, 66, 21);
+  con.ConsoleGoTo(3, 3);
+  struct Rect {
+    int l, t, r, b;
+  } invalid[] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26}, {20, 1, 10, 25}, {1, 9, 80, 8}};
+  for (const auto& w : invalid) {
+    con.ConsoleSetWindow(w.l, w.t, w.r, w.b);
+    EXPECT_EQ(con.CursorColumnOnScreen(), 10);
+    EXPECT_EQ(con.CursorRowOnScreen(), 8);
+  }
+  con.ConsoleSetWindow(1, 1, 80, 25);
+  EXPECT_EQ(con.CursorColumnOnScreen(), 1) << "a valid window puts the cursor at its corner";
+  EXPECT_EQ(con.CursorRowOnScreen(), 1);
+}
+
+TEST_F(ConsoleTest, ClearBlanksTheWindowInTextAttr) {
+  con.ConsoleWrite(std::string(80 * 25, '#'));
+  con.ConsoleSetWindow(8, 6, 66, 21);
+  con.TextAttr = 0x78;
+  con.ConsoleClear();
+  EXPECT_EQ(con.CellAt(8, 6), (Cell{' ', 0x78}));
+  EXPECT_EQ(con.CellAt(66, 21), (Cell{' ', 0x78}));
+  EXPECT_EQ(con.CellAt(7, 6).Code, '#');
+  EXPECT_EQ(con.CellAt(67, 21).Code, '#');
+  EXPECT_EQ(con.CellAt(8, 22).Code, '#');
+  EXPECT_EQ(con.CursorColumnOnScreen(), 8);
+  EXPECT_EQ(con.CursorRowOnScreen(), 6);
+}
+
+TEST_F(ConsoleTest, ExtendedKeysArriveAsZeroThenTheirScanCode) {
+  term.Type("F1 a Ctrl-Home");
+  EXPECT_EQ(con.ConsoleGetKey(), 0);
+  EXPECT_EQ(con.ConsoleGetKey(), 59);
+  EXPECT_EQ(con.ConsoleGetKey(), 'a');
+  EXPECT_EQ(con.ConsoleGetKey(), 0);
+  EXPECT_EQ(con.ConsoleGetKey(), 119);
+  EXPECT_GE(term.Presents(), 3) << "the screen is shown before every wait";
+}
+
+TEST_F(ConsoleTest, CtrlCWritesCaretCAndStopsWith255) {
+  term.Type("x Ctrl-C y");
+  EXPECT_EQ(con.ConsoleGetKey(), 'x');
+  con.ConsoleGoTo(5, 10);
+  try {
+    con.ConsoleGetKey();
+    FAIL() << "Ctrl-C must stop the program";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.ExitCode, 255);
+    EXPECT_EQ(stop.Report, "^C");
+  }
+  EXPECT_EQ(Text(10, 5, 6), "^C");
+  EXPECT_EQ(con.ConsoleColumn(), 1);
+  EXPECT_EQ(con.ConsoleRow(), 11);
+}
+
+TEST_F(ConsoleTest, StopSignalsEndTheProgramAtTheNextWrite) {
+  struct Case {
+    int signal;
+    int exitCode;
+  } cases[] = {{SIGINT, 255}, {SIGQUIT, 255}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    RaiseStopFlag(c.signal);
+    try {
+      con.ConsoleWrite("text");
+      FAIL() << "signal " << c.signal << " must stop the program";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.ExitCode, c.exitCode) << c.signal;
+    }
+    EXPECT_EQ(TakePendingStopSignal(), 0);
+  }
+}
+
+TEST_F(ConsoleTest, KeysTypedDuringWorkWaitForTheKeyReader) {
+  term.TypeAhead("a Esc F2");
+  EXPECT_TRUE(con.TakeTypedKey(27));
+  EXPECT_FALSE(con.TakeTypedKey(27)) << "the escape was taken";
+  EXPECT_EQ(con.ConsoleGetKey(), 'a');
+  EXPECT_EQ(con.ConsoleGetKey(), 0);
+  EXPECT_EQ(con.ConsoleGetKey(), 60);
+}
+
+TEST_F(ConsoleTest, RuntimeErrorReportNamesErrorAndPlace) {
+  try {
+    RuntimeErrorStop(con, 28, "write of page 3");
+    FAIL();
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.ExitCode, 28);
+    EXPECT_EQ(stop.Report, "Runtime error 028 at write of page 3.");
+  }
+  EXPECT_EQ(Text(24, 1, 37), "Runtime error 028 at write of page 3.");
+}
+
+}  // namespace
+}  // namespace quor

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console/cp437.h"
+#include "support/session.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+using test::Outcome;
+using test::Session;
+using test::TempDir;
+
+TEST(Startup, NoArgumentGivesTheUsageMessage) {
+  Session run;
+  const Outcome out = run.Run("");
+  EXPECT_TRUE(out.Stopped);
+  EXPECT_EQ(out.ExitCode, 0);
+  EXPECT_EQ(out.Report, "Usage: QUOR <filename>");
+  EXPECT_EQ(run.Row(24, 1, 22), "Usage: QUOR <filename>");
+  EXPECT_EQ(run.Con.BellCount(), 1);
+  EXPECT_EQ(run.Con.CursorRowOnScreen(), 25);
+  EXPECT_EQ(run.Con.CursorColumnOnScreen(), 1);
+}
+
+// What cannot be edited, made for real in a temp directory.
+std::string MakeUnopenable(const TempDir& dir, const std::string& kind) {
+  if (kind == "missing") return dir.PathOf("no-such-file");
+  if (kind == "missing directory") return dir.PathOf("nowhere/file.bin");
+  if (kind == "directory") return dir.Path();
+  if (kind == "fifo") {
+    const std::string path = dir.PathOf("pipe");
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+  }
+  if (kind == "socket") {
+    const std::string path = dir.PathOf("sock");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return path;  // the descriptor lives on until the test process ends
+  }
+  if (kind == "character device") return "/dev/null";
+  ADD_FAILURE() << kind;
+  return "";
+}
+
+class CouldNotOpen : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CouldNotOpen, SaysSoOnTheBottomLineWithExitCodeZero) {
+  TempDir dir;
+  const std::string path = MakeUnopenable(dir, GetParam());
+  Session run;
+  const Outcome out = run.Run(path);
+  EXPECT_TRUE(out.Stopped);
+  EXPECT_EQ(out.ExitCode, 0);
+  const std::string expected = ScreenTextToUtf8(ToScreenText("Could not open " + path).substr(0, 80));
+  EXPECT_EQ(out.Report, expected);
+  EXPECT_EQ(run.Row(24, 1, static_cast<int>(expected.size())), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CouldNotOpen,
+                         ::testing::Values("missing", "missing directory", "directory", "fifo",
+                                           "socket", "character device"),
+                         [](const auto& param_info) {
+                           std::string name = param_info.param;
+                           for (char& c : name) {
+                             if (c == ' ') c = '_';
+                           }
+                           return name;
+                         });
+
+TEST(Startup, ALongNameIsCutWithTheMessageToEightyCharacters) {
+  TempDir dir;
+  std::string path = dir.Path() + "/";
+  path += std::string(70 - path.size(), 'n');
+  ASSERT_EQ(path.size(), 70u);
+  Session run;
+  const Outcome out = run.Run(path);
+  EXPECT_EQ(out.Report, "Could not open " + path.substr(0, 65));
+  // Eighty characters wrap at the right edge, so the line end adds an empty row.
+  EXPECT_EQ(run.Row(23), "Could not open " + path.substr(0, 65));
+  EXPECT_EQ(run.Row(24), std::string(80, ' '));
+}
+
+TEST(Startup, ReadOnlyFileCannotBeOpened) {
+  // Root may write anything, so the check runs as an ordinary user where it can.
+  TempDir dir;
+  const std::string path = dir.Write("ro.bin", "data");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+    Session run;
+    const Outcome out = run.Run(path);
+    ::_exit(out.Stopped && out.ExitCode == 0 && out.Report == "Could not open " + path ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop privileges; 1: the file was opened";
+}
+
+TEST(Startup, ARealFileOpensAndLoadsPageZero) {
+  TempDir dir;
+  const std::string path = dir.Write("data.bin", test::CountingBytes(300));
+  Session run("Enter");
+  const Outcome out = run.Run(path);
+  EXPECT_FALSE(out.Stopped);
+  const auto& s = run.Ed.State;
+  EXPECT_EQ(s.FileName, path);
+  EXPECT_EQ(s.FileSize, 300);
+  EXPECT_EQ(s.LastPage, 2);
+  EXPECT_EQ(s.LoadedPage, 0);
+  EXPECT_EQ(s.PageLength, 128);
+  EXPECT_EQ(s.PageBuffer[127], 127);
+  EXPECT_EQ(s.EditMode, 1);
+}
+
+TEST(Startup, RelativeNamesBecomeAbsolute) {
+  TempDir dir;
+  dir.Write("rel.bin", "abc");
+  const std::string saved = get_current_dir_name();
+  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+  Session run("Enter");
+  run.Run("./sub/../rel.bin");
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
+  EXPECT_EQ(run.Ed.State.FileName, dir.PathOf("rel.bin"));
+  EXPECT_EQ(run.Ed.State.FileSize, 3);
+}
+
+TEST(Startup, AnEmptyFileOpensWithAnEmptyPage) {
+  TempDir dir;
+  Session run("Enter");
+  run.Run(dir.Write("empty", ""));
+  EXPECT_EQ(run.Ed.State.FileSize, 0);
+  EXPECT_EQ(run.Ed.State.LastPage, 0);
+  EXPECT_EQ(run.Ed.State.LoadedPage, 0);
+  EXPECT_EQ(run.Ed.State.PageLength, 0);
+}
+
+TEST(Startup, CtrlCEndsTheRunWith255AndSavesNothing) {
+  TempDir dir;
+  const std::string path = dir.Write("data.bin", "abcdef");
+  Session run("Ctrl-C");
+  const Outcome out = run.Run(path);
+  EXPECT_TRUE(out.Stopped);
+  EXPECT_EQ(out.ExitCode, 255);
+  EXPECT_EQ(out.Report, "^C");
+  EXPECT_EQ(test::ReadAll(path), "abcdef");
+}
+
+}  // namespace
+}  // namespace quor

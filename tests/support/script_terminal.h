@@ -1,0 +1,37 @@
+#pragma once
+// A terminal stand-in for tests: keys come from a script, nothing is shown.
+#include <deque>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace quor::test {
+
+// Thrown when the program waits for a key after the script has run out.
+struct ScriptEnded {};
+
+class ScriptTerminal : public Terminal {
+ public:
+  explicit ScriptTerminal(std::string_view script = "");
+  // More keys, typed after the ones already waiting.
+  void Type(std::string_view script);
+  // Keys that count as typed ahead: PollKey finds them while the program works.
+  void TypeAhead(std::string_view script);
+
+  void Present(const ScreenCells& cells, int cursorColumn, int cursorRow) override;
+  std::optional<PcKey> WaitKey() override;
+  std::optional<PcKey> PollKey() override;
+  void Beep() override { ++beeps_; }
+
+  int Presents() const { return presents_; }
+  int Beeps() const { return beeps_; }
+  size_t KeysLeft() const { return keys_.size() + ahead_.size(); }
+
+ private:
+  std::deque<PcKey> keys_;
+  std::deque<PcKey> ahead_;
+  int presents_ = 0;
+  int beeps_ = 0;
+};
+
+}  // namespace quor::test

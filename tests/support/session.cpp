@@ -1,0 +1,39 @@
+#include "support/session.h"
+
+#include "console/cp437.h"
+#include "console/stop.h"
+#include "editor/startup.h"
+
+namespace quor::test {
+
+Session::Session(std::string_view keys) : Term(keys), Con(Term), Ed(Con) {}
+
+Outcome Session::Run(const std::string& argument) {
+  Outcome outcome;
+  try {
+    RunQuorlin(Ed, argument);
+  } catch (const ScriptEnded&) {
+    outcome.ScriptRanOut = true;
+  } catch (const ProgramStop& stop) {
+    outcome.Stopped = true;
+    outcome.ExitCode = stop.ExitCode;
+    outcome.Report = ScreenTextToUtf8(stop.Report);
+  }
+  return outcome;
+}
+
+std::string Session::Row(int row, int from, int to) const {
+  std::string text;
+  for (int column = from; column <= to; ++column) {
+    AppendUtf8(text, Cp437ToUnicode(Con.CellAt(column, row).Code));
+  }
+  return text;
+}
+
+std::string Session::Screen() const {
+  std::string text;
+  for (int row = 1; row <= kScreenHeight; ++row) text += Row(row) + "\n";
+  return text;
+}
+
+}  // namespace quor::test
