@@ -1,0 +1,27 @@
+#pragma once
+// The fixed frame of the editing screen, its header fields and the position display.
+#include <string>
+#include <string_view>
+
+#include "editor/editor.h"
+
+namespace quor {
+
+// The 64 characters of the title bar.
+inline constexpr std::string_view kTitleBar =
+    "  Quorlin  -  Version 1.02      a patcher of files, page by page";
+static_assert(kTitleBar.size() == 64);
+
+// The file name as the header shows it: the text after the last "/", made to fit
+// the 31 columns before the first rule.
+std::string DisplayName(std::string_view fileName);
+
+// Draws the whole frame and header once; leaves TextAttr at 15.
+void DrawScreen(Editor& ed);
+
+// Rewrites the cursor's file offset in hexadecimal and decimal; leaves TextAttr at 15.
+void ShowPosition(Editor& ed);
+// The same for any offset, such as how far a search has come.
+void ShowOffset(Editor& ed, int64_t position);
+
+}  // namespace quor

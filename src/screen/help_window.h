@@ -1,0 +1,9 @@
+#pragma once
+#include "editor/editor.h"
+
+namespace quor {
+
+// Shows the key summary over the grid and waits for one key, which is discarded.
+void ShowHelp(Editor& ed);
+
+}  // namespace quor

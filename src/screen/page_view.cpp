@@ -1,0 +1,111 @@
+#include "screen/page_view.h"
+
+#include "screen/writers.h"
+
+namespace quor {
+namespace {
+
+constexpr uint8_t kBright = 8;
+constexpr uint8_t kEditColumnCursor = 0x78;
+constexpr uint8_t kOtherColumnCursor = 1;
+constexpr char kShade = '\xB0';
+
+// Bytes below 32 are never sent as themselves: they show as the code 64 higher.
+char TextGlyph(uint8_t v) { return static_cast<char>(v < 32 ? v + 64 : v); }
+
+}  // namespace
+
+CellContent CellValue(Editor& ed, const Page& buffer, int row, int column) {
+  const int offset = row * 8 + column;
+  const uint8_t value = buffer[static_cast<size_t>(offset)];
+  if (value != ed.State.DiskPage[static_cast<size_t>(offset)]) {
+    ed.Con.TextAttr |= kBright;
+  } else {
+    ed.Con.TextAttr &= static_cast<uint8_t>(~kBright);
+  }
+  return {offset, value};
+}
+
+void DrawPage(Editor& ed, const Page& buffer) {
+  Console& con = ed.Con;
+  const int length = ed.State.PageLength;
+  con.TextAttr = 15;
+  con.ConsoleGoTo(70, 2);
+  WriteText(con, ModeNames[static_cast<size_t>(ed.State.EditMode)]);
+  for (int r = 0; r < 16; ++r) {
+    con.TextAttr = 7;
+    con.ConsoleGoTo(9, r + 6);
+    for (int c = 0; c < 8; ++c) {
+      const auto cell = CellValue(ed, buffer, r, c);
+      WriteText(con, cell.Offset >= length ? "\xB0\xB0 " : HexString(cell.Value, 2) + " ");
+    }
+    con.TextAttr = 7;
+    WriteText(con, " \xB3 ");
+    for (int c = 0; c < 8; ++c) {
+      const auto cell = CellValue(ed, buffer, r, c);
+      if (cell.Offset >= length) {
+        WriteText(con, "\xB0\xB0\xB0 ");
+      } else {
+        con.ConsoleWrite(cell.Value, 3);
+        con.ConsoleWrite(' ');
+      }
+    }
+    // The rule takes the attribute that the row's last decimal cell left.
+    WriteText(con, "\xB3 ");
+    for (int c = 0; c < 8; ++c) {
+      const auto cell = CellValue(ed, buffer, r, c);
+      if (cell.Offset >= length) {
+        con.ConsoleWrite(kShade);
+      } else {
+        con.TextAttr = cell.Value < 32 ? 15 : 7;
+        con.ConsoleWrite(TextGlyph(cell.Value));
+      }
+    }
+  }
+  con.TextAttr = 7;
+}
+
+void DrawCursorCell(Editor& ed, int16_t& c, int16_t& r, bool asCursor) {
+  auto& s = ed.State;
+  Console& con = ed.Con;
+  // A page without bytes (an empty file) has no cell to stand on.
+  if (s.PageLength <= 0) {
+    c = 0;
+    r = 0;
+    s.CursorOffset = 0;
+    return;
+  }
+  uint8_t base = 7;
+  if (asCursor) {
+    DrawCursorCell(ed, s.PreviousColumn, s.PreviousRow, false);
+    base = kOtherColumnCursor;
+  }
+  s.CursorOffset = static_cast<int16_t>(r * 8 + c);
+  if (s.CursorOffset > s.PageLength - 1) {
+    c = static_cast<int16_t>((s.PageLength - 1) % 8);
+    r = static_cast<int16_t>((s.PageLength - 1) / 8);
+    s.CursorOffset = static_cast<int16_t>(s.PageLength - 1);
+  }
+  s.PreviousColumn = c;
+  s.PreviousRow = r;
+  const auto at = static_cast<size_t>(s.CursorOffset);
+  const uint8_t v = s.PageBuffer[at];
+  const uint8_t changed = v != s.DiskPage[at] ? kBright : 0;
+  auto attrFor = [&](int mode) {
+    return static_cast<uint8_t>(asCursor && s.EditMode == mode ? kEditColumnCursor : base);
+  };
+
+  con.TextAttr = attrFor(kHexMode) | changed;
+  con.ConsoleGoTo(9 + 3 * c, r + 6);
+  WriteText(con, HexString(v, 2));
+
+  con.TextAttr = attrFor(kDecimalMode) | changed;
+  con.ConsoleGoTo(36 + 4 * c, r + 6);
+  con.ConsoleWrite(v, 3);
+
+  con.TextAttr = attrFor(kTextMode) | (v < 32 ? kBright : 0);
+  con.ConsoleGoTo(70 + c, r + 6);
+  con.ConsoleWrite(TextGlyph(v));
+}
+
+}  // namespace quor

@@ -1,0 +1,129 @@
+#include "screen/prompt_line.h"
+
+#include <algorithm>
+
+#include "screen/writers.h"
+
+namespace quor {
+namespace {
+
+constexpr int kRow = 23;
+constexpr int kLastColumn = 80;
+constexpr uint8_t kControlAttr = 0x78;
+
+uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
+
+class PromptLine {
+ public:
+  PromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText, int maximum)
+      : ed_(ed), con_(ed.Con), oneKey_(maximum < 2) {
+    con_.TextAttr = static_cast<uint8_t>(attribute);
+    con_.ConsoleGoTo(3, kRow);
+    WriteText(con_, std::string(76, ' '));
+    con_.ConsoleGoTo(3, kRow);
+    // The prompt must not wrap past the frame on the right.
+    WriteText(con_, prompt.substr(0, kLastColumn - 3));
+    fieldAttr_ = static_cast<uint8_t>(attribute & ~8);
+    con_.TextAttr = fieldAttr_;
+    ed_.State.InputAborted = false;
+    fieldColumn_ = con_.ConsoleColumn();
+    // A field that would pass column 80 is cut to end there.
+    maximum_ = oneKey_ ? maximum : std::min(maximum, kLastColumn - fieldColumn_);
+    text_ = std::string(defaultText.substr(0, static_cast<size_t>(std::max(maximum_, 0))));
+    editPosition_ = static_cast<int>(text_.size()) + 1;
+  }
+
+  std::string Run() {
+    uint8_t key = 0;
+    for (;;) {
+      DrawField();
+      key = con_.ConsoleGetKey();
+      const bool done = Handle(key);
+      firstKey_ = false;
+      if (done || oneKey_) break;
+    }
+    if (oneKey_) return std::string(1, static_cast<char>(key == 27 ? 13 : UpperCase(key)));
+    return text_;
+  }
+
+ private:
+  void DrawField() {
+    con_.ConsoleGoTo(fieldColumn_, kRow);
+    for (char ch : text_) {
+      const auto code = static_cast<uint8_t>(ch);
+      if (code >= 32) {
+        con_.ConsoleWrite(ch);
+      } else {
+        con_.TextAttr = kControlAttr;
+        con_.ConsoleWrite(static_cast<char>(code + 64));
+        con_.TextAttr = fieldAttr_;
+      }
+    }
+    for (int k = static_cast<int>(text_.size()) + 1; k <= maximum_; ++k) con_.ConsoleWrite(' ');
+    con_.ConsoleGoTo(fieldColumn_ + editPosition_ - 1, kRow);
+  }
+
+  // Returns true when the key ends the input.
+  bool Handle(uint8_t key) {
+    switch (key) {
+      case 13:
+        return true;
+      case 27:
+        ed_.State.InputAborted = true;
+        return true;
+      case 16:
+        Insert(con_.ConsoleGetKey());
+        return false;
+      case 8:
+        if (editPosition_ > 1) text_.erase(static_cast<size_t>(--editPosition_ - 1), 1);
+        return false;
+      case 0:
+        HandleExtended(con_.ConsoleGetKey());
+        return false;
+      default:
+        if (key >= 32) Insert(key);
+        return false;
+    }
+  }
+
+  void HandleExtended(uint8_t scan) {
+    const int length = static_cast<int>(text_.size());
+    switch (scan) {
+      case 71: editPosition_ = 1; break;
+      case 79: editPosition_ = length + 1; break;
+      case 75: if (editPosition_ > 1) --editPosition_; break;
+      case 77: if (editPosition_ <= length) ++editPosition_; break;
+      case 83: if (editPosition_ <= length) text_.erase(static_cast<size_t>(editPosition_ - 1), 1); break;
+      default: break;
+    }
+  }
+
+  void Insert(uint8_t ch) {
+    if (firstKey_) {
+      text_.clear();
+      editPosition_ = 1;
+    }
+    if (static_cast<int>(text_.size()) >= maximum_) return;
+    text_.insert(static_cast<size_t>(editPosition_ - 1), 1, static_cast<char>(ch));
+    ++editPosition_;
+  }
+
+  Editor& ed_;
+  Console& con_;
+  const bool oneKey_;
+  uint8_t fieldAttr_ = 7;
+  int fieldColumn_ = 3;
+  int maximum_ = 0;
+  std::string text_;
+  int editPosition_ = 1;
+  bool firstKey_ = true;
+};
+
+}  // namespace
+
+std::string PromptInput(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText,
+                        int maximum) {
+  return PromptLine(ed, attribute, prompt, defaultText, maximum).Run();
+}
+
+}  // namespace quor

@@ -1,0 +1,25 @@
+#pragma once
+// The small writers every screen routine uses.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace quor {
+
+inline constexpr std::string_view HexDigits = "0123456789ABCDEF";
+
+// Writes at most 80 characters at the console cursor in TextAttr.
+void WriteText(Console& con, std::string_view text);
+// The same, then a line end.
+void WriteLine(Console& con, std::string_view text);
+
+// Exactly `digits` hexadecimal digits of value: leading zeros written, higher
+// digits dropped.
+std::string HexString(int64_t value, int digits);
+
+// At least `digits` hexadecimal digits: a wider number is written whole.
+std::string HexNumber(int64_t value, int digits);
+
+}  // namespace quor
