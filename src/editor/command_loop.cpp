@@ -1,14 +1,159 @@
 #include "editor/command_loop.h"
 
+#include "editor/byte_entry.h"
+#include "editor/go_to_address.h"
+#include "editor/search.h"
+#include "editor/step_forward.h"
 #include "pagefile/page_access.h"
+#include "screen/frame.h"
+#include "screen/help_window.h"
+#include "screen/page_view.h"
+#include "screen/prompt_line.h"
+#include "screen/writers.h"
 
 namespace quor {
+namespace {
+
+constexpr std::string_view kKeySummary =
+    "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
+
+enum Scan : uint8_t {
+  kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
+  kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
+  kCtrlEnd = 117, kCtrlHome = 119,
+};
+
+void PreviousPage(EditorState& s) {
+  if (s.CurrentPage > 0) {
+    --s.CurrentPage;
+    s.Redraw = true;
+  }
+}
+
+void NextPage(EditorState& s) {
+  if (s.CurrentPage < s.LastPage) {
+    ++s.CurrentPage;
+    s.Redraw = true;
+  }
+}
+
+void MoveUp(EditorState& s) {
+  if (s.CursorRow > 0) {
+    --s.CursorRow;
+  } else if (s.CurrentPage > 0) {
+    s.CursorRow = 15;
+    PreviousPage(s);
+  }
+}
+
+void MoveDown(EditorState& s) {
+  if (s.CursorRow < 15) {
+    ++s.CursorRow;
+  } else if (s.CurrentPage < s.LastPage) {
+    s.CursorRow = 0;
+    NextPage(s);
+  }
+}
+
+void MoveLeft(EditorState& s) {
+  if (s.CursorOffset > 0) {
+    if (--s.CursorColumn < 0) {
+      s.CursorColumn = 7;
+      --s.CursorRow;
+    }
+  } else if (s.CurrentPage > 0) {
+    s.CursorColumn = 7;
+    s.CursorRow = 15;
+    PreviousPage(s);
+  }
+}
+
+void PlaceCursor(EditorState& s, int16_t column, int16_t row) {
+  s.CursorColumn = column;
+  s.CursorRow = row;
+}
+
+void Quit(Editor& ed) {
+  if (IsYes(PromptInput(ed, 15, "\aReally Quit? Y/N", "", 1))) {
+    ed.State.QuitRequested = true;
+  } else {
+    ed.State.Redraw = true;
+  }
+}
+
+void DispatchExtended(Editor& ed) {
+  auto& s = ed.State;
+  // On an empty file there is no byte for these to work on.
+  const bool hasByte = s.PageLength > 0;
+  switch (s.ScanCode) {
+    case kF1: ShowHelp(ed); s.Redraw = true; break;
+    case kF2: s.EditMode = static_cast<int16_t>(s.EditMode % 3 + 1); s.Redraw = true; break;
+    case kF3: UndoPage(ed); break;
+    case kF4: if (hasByte) UndoCursor(ed); break;
+    case kF5: if (hasByte) GoToAddress(ed, AddressBase::kDecimal); break;
+    case kF6: if (hasByte) GoToAddress(ed, AddressBase::kHexadecimal); break;
+    case kF7: if (hasByte) Search(ed); break;
+    case kF8: if (hasByte) SearchNext(ed); break;
+    case kF9: if (hasByte) CopyPreviousInput(ed); break;
+    case kF10: Quit(ed); break;
+    case kHome: PlaceCursor(s, 0, 0); break;
+    case kUp: MoveUp(s); break;
+    case kPgUp:
+      if (s.CurrentPage > 0) PreviousPage(s); else PlaceCursor(s, 0, 0);
+      break;
+    case kLeft: MoveLeft(s); break;
+    case kRight: StepForward(ed); break;
+    case kEnd: PlaceCursor(s, 7, 15); break;
+    case kDown: MoveDown(s); break;
+    case kPgDn:
+      if (s.CurrentPage < s.LastPage) NextPage(s); else PlaceCursor(s, 7, 15);
+      break;
+    case kCtrlEnd: PlaceCursor(s, 7, 15); s.CurrentPage = s.LastPage; s.Redraw = true; break;
+    case kCtrlHome: PlaceCursor(s, 0, 0); s.CurrentPage = 0; s.Redraw = true; break;
+    default: break;
+  }
+}
+
+void Dispatch(Editor& ed) {
+  auto& s = ed.State;
+  if (s.LastKey == 0) {
+    DispatchExtended(ed);
+  } else if ((s.LastKey == 16 || s.LastKey >= 32) && s.PageLength > 0) {
+    ByteEntry(ed);
+  }
+}
+
+void KeyPass(Editor& ed) {
+  auto& s = ed.State;
+  Console& con = ed.Con;
+  do {
+    DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
+    ShowPosition(ed);
+    const auto mode = static_cast<size_t>(s.EditMode);
+    con.ConsoleGoTo(GridStartColumn[mode] + GridColumnStep[mode] * s.CursorColumn, s.CursorRow + 6);
+    if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
+    s.KeyPending = false;
+    s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
+    Dispatch(ed);
+  } while (!s.Redraw && !s.QuitRequested);
+}
+
+}  // namespace
 
 void CommandLoop(Editor& ed) {
-  // Until the commands exist: show page 0 loaded and end at the first key.
-  GoToPage(ed, ed.State.CurrentPage);
-  ed.Con.ConsoleGetKey();
-  ed.State.QuitRequested = true;
+  auto& s = ed.State;
+  Console& con = ed.Con;
+  while (!s.QuitRequested) {
+    GoToPage(ed, s.CurrentPage);
+    // ESC at the save question keeps the user on the page in memory.
+    if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
+    DrawPage(ed, s.PageBuffer);
+    con.TextAttr = 15;
+    con.ConsoleGoTo(3, 23);
+    WriteText(con, kKeySummary);
+    s.Redraw = false;
+    KeyPass(ed);
+  }
 }
 
 }  // namespace quor

@@ -3,6 +3,7 @@
 #include "chooser/choose_file.h"
 #include "editor/command_loop.h"
 #include "pagefile/page_access.h"
+#include "screen/frame.h"
 
 namespace quor {
 
@@ -26,6 +27,7 @@ void RunQuorlin(Editor& ed, const std::string& argument) {
   s.FileName = ChooseFile(ed.Con, s.FileName);
   if (s.FileName.empty()) FatalError(ed.Con, "Usage: QUOR <filename>");
   OpenEditFile(ed, s.FileName);
+  DrawScreen(ed);
   CommandLoop(ed);
 
   GoToPage(ed, -1);

@@ -1,0 +1,111 @@
+#include "editor/byte_entry.h"
+
+#include "editor/step_forward.h"
+#include "pagefile/save_offer.h"
+#include "screen/page_view.h"
+#include "screen/prompt_line.h"
+
+namespace quor {
+namespace {
+
+constexpr uint8_t kCtrlP = 16;
+
+uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
+
+int HexValue(uint8_t key) {
+  if (key >= '0' && key <= '9') return key - '0';
+  if (key >= 'A' && key <= 'F') return key - 'A' + 10;
+  return -1;
+}
+
+int DecimalValue(uint8_t key) { return key >= '0' && key <= '9' ? key - '0' : -1; }
+
+uint8_t& CellUnderCursor(EditorState& s) { return s.PageBuffer[static_cast<size_t>(s.CursorOffset)]; }
+
+// Stores a digit's worth of value and shows it at once, partial as it may be.
+void Store(Editor& ed, int value) {
+  auto& s = ed.State;
+  CellUnderCursor(s) = static_cast<uint8_t>(value);
+  DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
+  s.LastValue = static_cast<int16_t>(value);
+}
+
+void HandBack(EditorState& s, uint8_t key) {
+  s.LastKey = key;
+  s.KeyPending = true;
+}
+
+void HexEntry(Editor& ed) {
+  auto& s = ed.State;
+  s.LastKey = UpperCase(s.LastKey);
+  const int first = HexValue(s.LastKey);
+  if (first < 0) return;
+  Store(ed, first);
+  const uint8_t key = UpperCase(ed.Con.ConsoleGetKey());
+  const int second = HexValue(key);
+  if (second < 0) return HandBack(s, key);
+  Store(ed, first * 16 + second);
+  StepForward(ed);
+}
+
+void DecimalEntry(Editor& ed) {
+  auto& s = ed.State;
+  s.LastKey = UpperCase(s.LastKey);
+  int value = DecimalValue(s.LastKey);
+  if (value < 0) return;
+  Store(ed, value);
+  for (int digit = 2; digit <= 3; ++digit) {
+    const uint8_t key = ed.Con.ConsoleGetKey();
+    const int next = DecimalValue(key);
+    // A digit that would pass 255 starts a new value instead, like any other key.
+    if (next < 0 || value * 10 + next > 255) return HandBack(s, key);
+    value = value * 10 + next;
+    Store(ed, value);
+  }
+  StepForward(ed);
+}
+
+void TextEntry(Editor& ed) {
+  auto& s = ed.State;
+  CellUnderCursor(s) = s.LastKey;
+  s.LastValue = s.LastKey;
+  StepForward(ed);
+}
+
+// F4 and F9 change the byte and move on, but never into the next page.
+void StepWithinPage(Editor& ed) {
+  if (ed.State.CursorOffset < ed.State.PageLength - 1) StepForward(ed);
+}
+
+}  // namespace
+
+void ByteEntry(Editor& ed) {
+  auto& s = ed.State;
+  if (s.LastKey == kCtrlP) s.LastKey = ed.Con.ConsoleGetKey();
+  switch (s.EditMode) {
+    case kHexMode: return HexEntry(ed);
+    case kDecimalMode: return DecimalEntry(ed);
+    default: return TextEntry(ed);
+  }
+}
+
+void UndoPage(Editor& ed) {
+  auto& s = ed.State;
+  if (!PageChanged(s)) return;
+  if (IsYes(PromptInput(ed, 15, "Undo all changes? Y/N:", "", 1))) s.PageBuffer = s.DiskPage;
+  s.Redraw = true;
+}
+
+void UndoCursor(Editor& ed) {
+  auto& s = ed.State;
+  CellUnderCursor(s) = s.DiskPage[static_cast<size_t>(s.CursorOffset)];
+  StepWithinPage(ed);
+}
+
+void CopyPreviousInput(Editor& ed) {
+  auto& s = ed.State;
+  CellUnderCursor(s) = static_cast<uint8_t>(s.LastValue);
+  StepWithinPage(ed);
+}
+
+}  // namespace quor

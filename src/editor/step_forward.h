@@ -1,0 +1,11 @@
+#pragma once
+#include "editor/editor.h"
+
+namespace quor {
+
+// Moves the cursor one byte on, into the next page from a page's last byte (which
+// offers to save a changed page first). False when the cursor stayed: on the last
+// byte of the file, or when the user kept a changed page with ESC.
+bool StepForward(Editor& ed);
+
+}  // namespace quor
