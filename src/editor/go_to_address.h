@@ -1,0 +1,15 @@
+#pragma once
+#include "editor/editor.h"
+
+namespace quor {
+
+enum class AddressBase { kDecimal, kHexadecimal };
+
+// F5 and F6: asks for a file offset and puts the cursor on it, within the file.
+void GoToAddress(Editor& ed, AddressBase base);
+
+// The typed text read leniently: digits of the base count, everything else is
+// skipped, in 32-bit arithmetic read as a signed number.
+int32_t ParseAddress(std::string_view text, AddressBase base);
+
+}  // namespace quor
