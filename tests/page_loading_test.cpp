@@ -38,6 +38,7 @@ TEST_P(PageLoadingTest, LengthLastPageAndBytes) {
   EXPECT_EQ(s.LastPage, c.lastPage);
 
   s.PageBuffer.fill(0xEE);  // what a short read must leave alone
+  s.DiskPage = s.PageBuffer;
   s.PreviousColumn = 5;
   s.PreviousRow = 9;
   s.CursorColumn = 3;

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "screen/help_text.h"
+#include "support/session.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+using test::Session;
+using test::TempDir;
+
+std::string HelpRow(std::string_view line) {
+  std::string row(line);
+  return row + std::string(59 - row.size(), ' ');
+}
+
+TEST(HelpWindow, PictureWhileItWaits) {
+  TempDir dir;
+  Session run("F1");
+  run.Run(dir.Write("f.bin", test::CountingBytes(128)));
+  const std::string blank(59, ' ');
+  const std::string expected[16] = {
+      blank,
+      HelpRow(kHelpLines[0]), HelpRow(kHelpLines[1]), HelpRow(kHelpLines[2]), HelpRow(kHelpLines[3]),
+      HelpRow(kHelpLines[4]), blank,
+      HelpRow(kHelpLines[5]), HelpRow(kHelpLines[6]), HelpRow(kHelpLines[7]), blank,
+      HelpRow(kHelpLines[8]), HelpRow(kHelpLines[9]), blank, blank, blank,
+  };
+  for (int row = 6; row <= 21; ++row) {
+    EXPECT_EQ(run.Row(row, 8, 66), expected[row - 6]) << "row " << row;
+    for (int column = 8; column <= 66; ++column) ASSERT_EQ(run.Attr(column, row), 7);
+  }
+  EXPECT_EQ(run.Row(7, 11, 15), "F1 - ") << "the text begins at column 11";
+  EXPECT_EQ(run.Row(7, 38, 39), "F2") << "the second key at the line's 31st character";
+  EXPECT_EQ(run.Row(13, 25, 25), ":");
+  EXPECT_EQ(run.Row(17, 18, 18), ":");
+  // What lies outside the window stays: labels, the rule, the text column.
+  EXPECT_EQ(run.Row(6, 1, 7), "│ 00 │ ");
+  EXPECT_EQ(run.Row(6, 67, 80), " │ " + run.Row(6, 70, 77) + "  │");
+  EXPECT_EQ(run.Con.CursorColumnOnScreen(), 8);
+  EXPECT_EQ(run.Con.CursorRowOnScreen(), 21);
+}
+
+TEST(HelpWindow, AnyKeyClosesItAndIsDiscarded) {
+  struct Case {
+    const char* keys;
+  } cases[] = {{"F1 F5"}, {"F1 Enter"}, {"F1 a"}, {"F1 Ctrl-End"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    Session run(c.keys);
+    const std::string path = dir.Write("f.bin", test::CountingBytes(300));
+    run.Run(path);
+    EXPECT_EQ(run.Row(23, 3, 76), "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit")
+        << "no prompt opened: " << c.keys;
+    EXPECT_EQ(run.Row(6, 9, 11), "00 ") << "the page is back: " << c.keys;
+    EXPECT_EQ(run.Attr(9, 6), 0x78) << c.keys;
+    EXPECT_EQ(run.Ed.State.CurrentPage, 0) << c.keys;
+    EXPECT_EQ(run.Ed.State.PageBuffer[0], 0) << "nothing typed into the page: " << c.keys;
+    EXPECT_EQ(run.Row(2, 70, 78), "HEX Mode ");
+  }
+}
+
+}  // namespace
+}  // namespace quor
