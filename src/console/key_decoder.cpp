@@ -1,0 +1,253 @@
+#include "console/key_decoder.h"
+
+#include <curses.h>
+
+#include <string>
+
+#include "console/cp437.h"
+
+namespace quor {
+namespace {
+
+constexpr int kEsc = 27;
+constexpr int kEnter = 13;
+constexpr int kBackspace = 8;
+
+// Codes of our own for sequences we bind; far above the ones curses gives to
+// the extended capabilities of a terminfo entry (KEY_MAX and a few hundred).
+constexpr int kFirstOwnCode = 0x2000;
+// An escape sequence longer than this is not one a key sends.
+constexpr int kLongestSequence = 32;
+
+constexpr PcKey Extended(uint8_t scan) { return PcKey{0, scan}; }
+constexpr PcKey Plain(uint8_t code) { return PcKey{code, 0}; }
+
+constexpr PcKey kHome = Extended(71), kUp = Extended(72), kPgUp = Extended(73), kLeft = Extended(75),
+                kRight = Extended(77), kEnd = Extended(79), kDown = Extended(80), kPgDn = Extended(81),
+                kIns = Extended(82), kDel = Extended(83);
+constexpr PcKey kCtrlHome = Extended(119), kCtrlEnd = Extended(117), kCtrlLeft = Extended(115),
+                kCtrlRight = Extended(116);
+constexpr PcKey FunctionKey(int n) {
+  return Extended(static_cast<uint8_t>(n <= 10 ? 58 + n : 133 + (n - 11)));
+}
+
+// Extended terminfo capabilities for keys curses has no name of its own for.
+struct NamedKey {
+  const char* Capability;
+  PcKey Key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"kHOM5", kCtrlHome}, {"kEND5", kCtrlEnd}, {"kLFT5", kCtrlLeft}, {"kRIT5", kCtrlRight}};
+
+// What common terminals send, in terminfo notation (\E is ESC), bound where the
+// entry in use does not know the sequence: terminals often run under a TERM that
+// describes another one (xterm, tmux and screen, the Linux console, rxvt).
+struct KnownSequence {
+  const char* Sequence;
+  PcKey Key;
+};
+constexpr KnownSequence kKnownSequences[] = {
+    // Cursor and editing keys, in normal and in application mode.
+    {"\\E[H", kHome}, {"\\EOH", kHome}, {"\\E[1~", kHome}, {"\\E[7~", kHome},
+    {"\\E[F", kEnd}, {"\\EOF", kEnd}, {"\\E[4~", kEnd}, {"\\E[8~", kEnd},
+    {"\\E[A", kUp}, {"\\EOA", kUp}, {"\\E[B", kDown}, {"\\EOB", kDown},
+    {"\\E[C", kRight}, {"\\EOC", kRight}, {"\\E[D", kLeft}, {"\\EOD", kLeft},
+    {"\\E[5~", kPgUp}, {"\\E[6~", kPgDn}, {"\\E[2~", kIns}, {"\\E[3~", kDel},
+    // Control with Home, End and the horizontal arrows (xterm, rxvt, older xterm).
+    {"\\E[1;5H", kCtrlHome}, {"\\E[7^", kCtrlHome},
+    {"\\E[1;5F", kCtrlEnd}, {"\\E[8^", kCtrlEnd},
+    {"\\E[1;5D", kCtrlLeft}, {"\\EOd", kCtrlLeft}, {"\\E[5D", kCtrlLeft},
+    {"\\E[1;5C", kCtrlRight}, {"\\EOc", kCtrlRight}, {"\\E[5C", kCtrlRight},
+    // Function keys: xterm's SS3 form, the VT220 form, the Linux console's.
+    {"\\EOP", FunctionKey(1)}, {"\\EOQ", FunctionKey(2)}, {"\\EOR", FunctionKey(3)}, {"\\EOS", FunctionKey(4)},
+    {"\\E[11~", FunctionKey(1)}, {"\\E[12~", FunctionKey(2)}, {"\\E[13~", FunctionKey(3)},
+    {"\\E[14~", FunctionKey(4)}, {"\\E[15~", FunctionKey(5)},
+    {"\\E[[A", FunctionKey(1)}, {"\\E[[B", FunctionKey(2)}, {"\\E[[C", FunctionKey(3)},
+    {"\\E[[D", FunctionKey(4)}, {"\\E[[E", FunctionKey(5)},
+    {"\\E[17~", FunctionKey(6)}, {"\\E[18~", FunctionKey(7)}, {"\\E[19~", FunctionKey(8)},
+    {"\\E[20~", FunctionKey(9)}, {"\\E[21~", FunctionKey(10)},
+    {"\\E[23~", FunctionKey(11)}, {"\\E[24~", FunctionKey(12)},
+    // The keypad in application mode, which keypad() asks for.
+    {"\\EOM", Plain(kEnter)}, {"\\EOj", Plain('*')}, {"\\EOk", Plain('+')}, {"\\EOl", Plain(',')},
+    {"\\EOm", Plain('-')}, {"\\EOn", Plain('.')}, {"\\EOo", Plain('/')}, {"\\EOX", Plain('=')},
+    {"\\EOp", Plain('0')}, {"\\EOq", Plain('1')}, {"\\EOr", Plain('2')}, {"\\EOs", Plain('3')},
+    {"\\EOt", Plain('4')}, {"\\EOu", Plain('5')}, {"\\EOv", Plain('6')}, {"\\EOw", Plain('7')},
+    {"\\EOx", Plain('8')}, {"\\EOy", Plain('9')},
+};
+
+std::string FromTerminfoNotation(const char* text) {
+  std::string bytes;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '\\' && p[1] == 'E') {
+      bytes.push_back(static_cast<char>(kEsc));
+      ++p;
+    } else {
+      bytes.push_back(*p);
+    }
+  }
+  return bytes;
+}
+
+bool IsCapability(const char* value) { return value != nullptr && value != reinterpret_cast<char*>(-1); }
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(WINDOW* window) : window_(window) {
+  keypad(window_, TRUE);
+  set_escdelay(kEscDelayMs);
+  // The Linux console names Ctrl-Z its suspend key; in raw mode it is simply the
+  // PC's Ctrl-Z, so the byte must come through as typed.
+  const char* suspend = tigetstr("kspd");
+  if (IsCapability(suspend) && suspend[0] != '\0' && suspend[1] == '\0') define_key(suspend, 0);
+  for (const NamedKey& named : kNamedKeys) {
+    const char* value = tigetstr(named.Capability);
+    if (!IsCapability(value)) continue;
+    const int code = key_defined(value);
+    if (code > 0) boundCodes_.emplace_back(code, named.Key);
+  }
+  int code = kFirstOwnCode;
+  for (const KnownSequence& known : kKnownSequences) {
+    const std::string sequence = FromTerminfoNotation(known.Sequence);
+    // Bound already (by the terminfo entry or an earlier line), or in the way of a longer one.
+    if (key_defined(sequence.c_str()) != 0) continue;
+    if (define_key(sequence.c_str(), code) == OK) {
+      boundCodes_.emplace_back(code, known.Key);
+      ++code;
+    }
+  }
+}
+
+KeyDecoder::Raw KeyDecoder::Read(int waitMs) {
+  if (pushedBack_) {
+    const Raw raw = *pushedBack_;
+    pushedBack_.reset();
+    return raw;
+  }
+  wtimeout(window_, waitMs);
+  wint_t ch = 0;
+  switch (wget_wch(window_, &ch)) {
+    case OK:
+      return Raw{Raw::Kind::kChar, static_cast<int>(ch)};
+    case KEY_CODE_YES:
+      return Raw{Raw::Kind::kCode, static_cast<int>(ch)};
+    default:
+      return Raw{};
+  }
+}
+
+KeyDecoder::Result KeyDecoder::Next(int waitMs) {
+  const Raw raw = Read(waitMs);
+  switch (raw.What) {
+    case Raw::Kind::kChar:
+      return FromChar(raw.Value);
+    case Raw::Kind::kCode:
+      return FromCode(raw.Value);
+    case Raw::Kind::kNone:
+      break;
+  }
+  return Result{};
+}
+
+KeyDecoder::Result KeyDecoder::FromChar(int ch) {
+  const auto key = [](PcKey k) { return Result{Result::Kind::kKey, k}; };
+  const Result nothing{Result::Kind::kNothing, {}};
+  switch (ch) {
+    case kEsc:
+      return AfterEscape();
+    case '\r':
+    case '\n':
+      return key(Plain(kEnter));
+    case 127:
+    case 8:
+      return key(Plain(kBackspace));
+    case 0:
+      return nothing;
+    default:
+      break;
+  }
+  // Raw mode gives the control keys as their codes, as the PC does (Ctrl-C included:
+  // the console takes it as the break).
+  if (ch > 0 && ch < 32) return key(Plain(static_cast<uint8_t>(ch)));
+  if (ch < 0) return nothing;
+  const auto code = UnicodeToCp437(static_cast<char32_t>(ch));
+  if (!code) return nothing;
+  return key(Plain(*code));
+}
+
+KeyDecoder::Result KeyDecoder::FromCode(int code) const {
+  const auto key = [](PcKey k) { return Result{Result::Kind::kKey, k}; };
+  if (code >= KEY_F(1) && code <= KEY_F(12)) return key(FunctionKey(code - KEY_F0));
+  switch (code) {
+    case KEY_RESIZE:
+      return Result{Result::Kind::kResize, {}};
+    case KEY_ENTER:
+      return key(Plain(kEnter));
+    case KEY_BACKSPACE:
+      return key(Plain(kBackspace));
+    // The keypad's corners and the VT220's Find and Select sit where Home, End,
+    // PgUp and PgDn are; shifted, the PC's grey keys give their plain codes.
+    case KEY_HOME: case KEY_A1: case KEY_FIND: case KEY_SHOME:
+      return key(kHome);
+    case KEY_END: case KEY_C1: case KEY_SELECT: case KEY_LL: case KEY_SEND:
+      return key(kEnd);
+    case KEY_PPAGE: case KEY_A3: case KEY_SPREVIOUS:
+      return key(kPgUp);
+    case KEY_NPAGE: case KEY_C3: case KEY_SNEXT:
+      return key(kPgDn);
+    case KEY_UP: case KEY_SR:
+      return key(kUp);
+    case KEY_DOWN: case KEY_SF:
+      return key(kDown);
+    case KEY_LEFT: case KEY_SLEFT:
+      return key(kLeft);
+    case KEY_RIGHT: case KEY_SRIGHT:
+      return key(kRight);
+    case KEY_IC: case KEY_SIC:
+      return key(kIns);
+    case KEY_DC: case KEY_SDC:
+      return key(kDel);
+    default:
+      break;
+  }
+  for (const auto& [bound, pcKey] : boundCodes_) {
+    if (bound == code) return key(pcKey);
+  }
+  return Result{Result::Kind::kNothing, {}};
+}
+
+// curses gives ESC alone once escdelay has passed without a known sequence; what
+// came at once after it is still waiting.
+KeyDecoder::Result KeyDecoder::AfterEscape() {
+  const Raw next = Read(0);
+  if (next.What == Raw::Kind::kChar) {
+    const int ch = next.Value;
+    if (ch >= '0' && ch <= '9') return Result{Result::Kind::kKey, FunctionKey(ch == '0' ? 10 : ch - '0')};
+    if (ch == '[' || ch == 'O') {
+      // A sequence curses does not know: none of it may be taken as typed text.
+      SkipSequence(ch);
+      return Result{Result::Kind::kNothing, {}};
+    }
+  }
+  if (next.What != Raw::Kind::kNone) pushedBack_ = next;
+  return Result{Result::Kind::kKey, Plain(kEsc)};
+}
+
+// Skips the rest of a control sequence: parameter bytes 0x30-0x3F, intermediate
+// bytes 0x20-0x2F, then one final byte 0x40-0x7E. Anything else ends it and is
+// kept, so that a key typed after a cut-off sequence is not lost.
+void KeyDecoder::SkipSequence(int introducer) {
+  for (int count = 0; count < kLongestSequence; ++count) {
+    const Raw raw = Read(kEscDelayMs);
+    if (raw.What == Raw::Kind::kNone) return;
+    const int ch = raw.Value;
+    if (raw.What != Raw::Kind::kChar || ch < 0x20 || ch > 0x7E) {
+      pushedBack_ = raw;
+      return;
+    }
+    // The Linux console's function keys: ESC [ [ and one letter.
+    if (introducer == '[' && count == 0 && ch == '[') continue;
+    if (ch >= 0x40) return;
+  }
+}
+
+}  // namespace quor

@@ -1,0 +1,55 @@
+#pragma once
+// Turns what curses reads from the terminal into PC key codes.
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "console/terminal.h"
+
+typedef struct _win_st WINDOW;
+
+namespace quor {
+
+// How long the rest of an escape sequence may take to arrive after its ESC.
+constexpr int kEscDelayMs = 25;
+
+class KeyDecoder {
+ public:
+  struct Result {
+    enum class Kind {
+      kTimeout,  // nothing arrived in time
+      kKey,      // Key holds the key
+      kNothing,  // something arrived that gives no key
+      kResize,   // the terminal changed its size
+    };
+    Kind What = Kind::kTimeout;
+    PcKey Key{};
+  };
+
+  // Reads from window, whose screen must be the current one (and loaded with
+  // extended names, for the modified keys). Switches its keypad on and teaches
+  // the screen the sequences common terminals send that its terminfo entry lacks.
+  explicit KeyDecoder(WINDOW* window);
+
+  // The next key, waiting at most waitMs for it (0: only what is already there).
+  Result Next(int waitMs);
+
+ private:
+  struct Raw {
+    enum class Kind { kNone, kChar, kCode } What = Kind::kNone;
+    int Value = 0;  // a Unicode character or a curses key code
+  };
+
+  Raw Read(int waitMs);
+  Result FromChar(int ch);
+  Result FromCode(int code) const;
+  Result AfterEscape();
+  void SkipSequence(int introducer);
+
+  WINDOW* window_;
+  std::optional<Raw> pushedBack_;
+  // Key codes of this screen that mean a PC key curses has no name for.
+  std::vector<std::pair<int, PcKey>> boundCodes_;
+};
+
+}  // namespace quor

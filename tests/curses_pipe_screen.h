@@ -1,0 +1,80 @@
+#pragma once
+// A real curses screen for tests: it believes it drives a terminal of the given
+// type, reads what the test writes into a pipe, and draws into /dev/null.
+#include <curses.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace quor {
+
+// Keys in failure messages as (code,scan).
+inline void PrintTo(const PcKey& key, std::ostream* os) {
+  *os << "(" << static_cast<int>(key.Code) << "," << static_cast<int>(key.Scan) << ")";
+}
+
+}  // namespace quor
+
+namespace quor::test {
+
+class CursesPipeScreen {
+ public:
+  explicit CursesPipeScreen(const char* terminalType) {
+    const char* locale = std::setlocale(LC_ALL, nullptr);
+    savedLocale_ = locale != nullptr ? locale : "C";
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) throw std::runtime_error("no C.UTF-8 locale");
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    writeFd_ = fds[1];
+    input_ = ::fdopen(fds[0], "r");
+    output_ = std::fopen("/dev/null", "w");
+    if (input_ == nullptr || output_ == nullptr) throw std::runtime_error("cannot open the screen's files");
+    use_extended_names(TRUE);
+    screen_ = newterm(terminalType, output_, input_);
+    if (screen_ == nullptr) throw std::runtime_error(std::string("no terminfo entry for ") + terminalType);
+    set_term(screen_);
+    raw();
+    noecho();
+    nonl();
+  }
+
+  ~CursesPipeScreen() {
+    if (screen_ != nullptr) {
+      set_term(screen_);
+      endwin();
+      delscreen(screen_);
+    }
+    if (writeFd_ >= 0) ::close(writeFd_);
+    if (input_ != nullptr) std::fclose(input_);
+    if (output_ != nullptr) std::fclose(output_);
+    std::setlocale(LC_ALL, savedLocale_.c_str());
+  }
+
+  CursesPipeScreen(const CursesPipeScreen&) = delete;
+  CursesPipeScreen& operator=(const CursesPipeScreen&) = delete;
+
+  // What the terminal sends, as if typed.
+  void Type(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(writeFd_, bytes.data(), bytes.size());
+      if (written <= 0) throw std::runtime_error("write to the pipe failed");
+      bytes.remove_prefix(static_cast<size_t>(written));
+    }
+  }
+
+ private:
+  std::string savedLocale_;
+  int writeFd_ = -1;
+  FILE* input_ = nullptr;
+  FILE* output_ = nullptr;
+  SCREEN* screen_ = nullptr;
+};
+
+}  // namespace quor::test

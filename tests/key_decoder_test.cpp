@@ -1,0 +1,190 @@
+// Key decoding through real curses: the bytes real terminals send for each key,
+// fed through a pipe into a screen of that terminal type.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "curses_pipe_screen.h"
+
+namespace quor {
+
+namespace {
+
+using test::CursesPipeScreen;
+
+constexpr PcKey Ch(uint8_t code) { return PcKey{code, 0}; }
+constexpr PcKey Ext(uint8_t scan) { return PcKey{0, scan}; }
+constexpr PcKey F(int n) { return Ext(static_cast<uint8_t>(58 + n)); }
+
+constexpr PcKey kEsc = Ch(27), kEnter = Ch(13), kBackspace = Ch(8);
+constexpr PcKey kHome = Ext(71), kUp = Ext(72), kPgUp = Ext(73), kLeft = Ext(75), kRight = Ext(77),
+                kEnd = Ext(79), kDown = Ext(80), kPgDn = Ext(81), kIns = Ext(82), kDel = Ext(83);
+constexpr PcKey kCtrlHome = Ext(119), kCtrlEnd = Ext(117), kCtrlLeft = Ext(115), kCtrlRight = Ext(116),
+                kF11 = Ext(133), kF12 = Ext(134);
+
+// Typed after each case: a key of its own (Ctrl-\) that no case uses, and that
+// no escape sequence can take as one of its bytes. Seeing it means the decoder
+// has given out all the keys before it.
+constexpr char kEndMark = 28;
+
+struct KeyCase {
+  const char* Name;
+  // Bytes the terminal sends. Each chunk after the first is sent only once the
+  // decoder has taken all of the one before and found nothing more.
+  std::vector<std::string> Chunks;
+  std::vector<PcKey> Expected;
+};
+
+struct TerminalCases {
+  const char* Terminal;
+  std::vector<KeyCase> Cases;
+};
+
+std::vector<PcKey> Decode(CursesPipeScreen& screen, KeyDecoder& decoder, const std::vector<std::string>& chunks) {
+  std::vector<PcKey> keys;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    const bool last = i + 1 == chunks.size();
+    screen.Type(last ? chunks[i] + kEndMark : chunks[i]);
+    // Generous waits: the bytes are in the pipe already, a wait ends early.
+    for (int reads = 0; reads < 200; ++reads) {
+      const KeyDecoder::Result result = decoder.Next(last ? 2000 : 150);
+      if (result.What == KeyDecoder::Result::Kind::kTimeout) {
+        if (last) ADD_FAILURE() << "the end mark never came";
+        break;
+      }
+      if (result.What != KeyDecoder::Result::Kind::kKey) continue;
+      if (last && result.Key == Ch(kEndMark)) return keys;
+      keys.push_back(result.Key);
+    }
+  }
+  return keys;
+}
+
+void RunCases(const char* terminal, const std::vector<KeyCase>& cases) {
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(std::string(terminal) + ": " + c.Name);
+    CursesPipeScreen screen(terminal);
+    KeyDecoder decoder(stdscr);
+    EXPECT_EQ(Decode(screen, decoder, c.Chunks), c.Expected);
+  }
+}
+
+const char* const kTerminals[] = {"xterm", "screen", "tmux-256color", "linux"};
+
+// What each terminal sends for its keys (cursor keys as sent in the application
+// mode that keypad() asks for, where the terminal has one).
+const std::vector<TerminalCases> kTerminalKeys = {
+    {"xterm",
+     {
+         {"F1..F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
+         {"F5..F10", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"}, {F(5), F(6), F(7), F(8), F(9), F(10)}},
+         {"F11, F12", {"\x1b[23~\x1b[24~"}, {kF11, kF12}},
+         {"arrows, application mode", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {kUp, kDown, kRight, kLeft}},
+         {"arrows, normal mode", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {kUp, kDown, kRight, kLeft}},
+         {"Home, End", {"\x1bOH\x1bOF\x1b[H\x1b[F"}, {kHome, kEnd, kHome, kEnd}},
+         {"PgUp, PgDn, Ins, Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, {kPgUp, kPgDn, kIns, kDel}},
+         {"Ctrl-Home, Ctrl-End", {"\x1b[1;5H\x1b[1;5F"}, {kCtrlHome, kCtrlEnd}},
+         {"Ctrl-Left, Ctrl-Right", {"\x1b[1;5D\x1b[1;5C"}, {kCtrlLeft, kCtrlRight}},
+         {"keypad Enter", {"\x1bOM"}, {kEnter}},
+         {"rxvt's Home, End and Control keys", {"\x1b[7~\x1b[8~\x1b[7^\x1b[8^\x1bOd\x1bOc"},
+          {kHome, kEnd, kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
+         {"Linux console's F1..F5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {F(1), F(2), F(3), F(4), F(5)}},
+         {"VT220 F1..F4", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, {F(1), F(2), F(3), F(4)}},
+     }},
+    {"screen",
+     {
+         {"F1..F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
+         {"F1..F4, VT220 form", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, {F(1), F(2), F(3), F(4)}},
+         {"F5..F12", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+          {F(5), F(6), F(7), F(8), F(9), F(10), kF11, kF12}},
+         {"arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD\x1b[A\x1b[D"}, {kUp, kDown, kRight, kLeft, kUp, kLeft}},
+         {"Home, End", {"\x1b[1~\x1b[4~\x1b[H\x1b[F"}, {kHome, kEnd, kHome, kEnd}},
+         {"PgUp, PgDn, Ins, Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, {kPgUp, kPgDn, kIns, kDel}},
+         {"Ctrl-Home, Ctrl-End, Ctrl-arrows", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
+          {kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
+         {"keypad Enter", {"\x1bOM"}, {kEnter}},
+     }},
+    {"tmux-256color",
+     {
+         {"F1..F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
+         {"F1..F4, VT220 form", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, {F(1), F(2), F(3), F(4)}},
+         {"F5..F12", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+          {F(5), F(6), F(7), F(8), F(9), F(10), kF11, kF12}},
+         {"arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD\x1b[B\x1b[C"}, {kUp, kDown, kRight, kLeft, kDown, kRight}},
+         {"Home, End", {"\x1b[1~\x1b[4~\x1bOH\x1bOF"}, {kHome, kEnd, kHome, kEnd}},
+         {"PgUp, PgDn, Ins, Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, {kPgUp, kPgDn, kIns, kDel}},
+         {"Ctrl-Home, Ctrl-End, Ctrl-arrows", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
+          {kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
+         {"keypad Enter and digits", {"\x1bOM\x1bOq\x1bOp"}, {kEnter, Ch('1'), Ch('0')}},
+     }},
+    {"linux",
+     {
+         {"F1..F5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {F(1), F(2), F(3), F(4), F(5)}},
+         {"F6..F12", {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+          {F(6), F(7), F(8), F(9), F(10), kF11, kF12}},
+         {"F1..F4 of an xterm", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
+         {"arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {kUp, kDown, kRight, kLeft}},
+         {"Home, End", {"\x1b[1~\x1b[4~"}, {kHome, kEnd}},
+         {"PgUp, PgDn, Ins, Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, {kPgUp, kPgDn, kIns, kDel}},
+         {"Ctrl-Home, Ctrl-End, Ctrl-arrows of an xterm", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
+          {kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
+     }},
+};
+
+// The same on every terminal: plain characters, control keys and the handling of ESC.
+const std::vector<KeyCase> kCommonCases = {
+    {"ESC alone", {"\x1b", ""}, {kEsc}},
+    {"ESC alone, then a digit later", {"\x1b", "1"}, {kEsc, Ch('1')}},
+    {"ESC alone, then '[' later", {"\x1b", "[A"}, {kEsc, Ch('['), Ch('A')}},
+    {"ESC twice", {"\x1b\x1b", ""}, {kEsc, kEsc}},
+    {"Alt-1 .. Alt-9, Alt-0",
+     {"\x1b" "1" "\x1b" "2" "\x1b" "3" "\x1b" "4" "\x1b" "5" "\x1b" "6" "\x1b" "7" "\x1b" "8" "\x1b" "9" "\x1b" "0"},
+     {F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10)}},
+    {"ESC and a letter", {"\x1bx"}, {kEsc, Ch('x')}},
+    {"ESC and a letter, then text", {"\x1bqab"}, {kEsc, Ch('q'), Ch('a'), Ch('b')}},
+    {"ESC and a character from UTF-8", {"\x1b\xc3\xa9"}, {kEsc, Ch(130)}},
+    {"ESC before a known sequence", {"\x1b\x1bOP"}, {kEsc, F(1)}},
+    {"unknown CSI sequence", {"\x1b[99z"}, {}},
+    {"unknown CSI sequence, then text", {"\x1b[1;5A" "ab"}, {Ch('a'), Ch('b')}},
+    {"CSI sequence with intermediates", {"\x1b[?1;2$yZ"}, {Ch('Z')}},
+    {"a terminal's answer to a query", {"\x1b[?62;22c" "k"}, {Ch('k')}},
+    {"bracketed paste marks", {"\x1b[200~" "hi" "\x1b[201~"}, {Ch('h'), Ch('i')}},
+    {"unknown SS3 sequence", {"\x1bOz" "c"}, {Ch('c')}},
+    {"unknown Linux console sequence", {"\x1b[[Z" "d"}, {Ch('d')}},
+    {"sequence cut off", {"\x1b[12", ""}, {}},
+    {"sequence cut off by a key", {"\x1b[12\x1bOA"}, {kUp}},
+    {"letters and digits", {"aZ09 ~"}, {Ch('a'), Ch('Z'), Ch('0'), Ch('9'), Ch(' '), Ch('~')}},
+    {"UTF-8 characters with glyphs", {"\xc3\xa9\xc3\xbc\xe2\x96\x91\xc3\x87"}, {Ch(130), Ch(129), Ch(176), Ch(128)}},
+    {"characters without a glyph", {"\xe2\x82\xac" "a" "\xe4\xb8\xad"}, {Ch('a')}},
+    {"Enter as CR and as LF", {"\r\n"}, {kEnter, kEnter}},
+    {"Backspace as DEL and as BS", {"\x7f\x08"}, {kBackspace, kBackspace}},
+    {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ch(1), Ch(16), Ch(26), Ch(9)}},
+    {"Ctrl-C, Ctrl-S, Ctrl-Q arrive as keys", {"\x03\x13\x11"}, {Ch(3), Ch(19), Ch(17)}},
+    {"NUL gives nothing", {std::string("\0x", 2)}, {Ch('x')}},
+};
+
+TEST(KeyDecoder, EachTerminalsOwnKeys) {
+  for (const TerminalCases& t : kTerminalKeys) RunCases(t.Terminal, t.Cases);
+}
+
+TEST(KeyDecoder, CharactersControlKeysAndEscapeOnEveryTerminal) {
+  for (const char* terminal : kTerminals) RunCases(terminal, kCommonCases);
+}
+
+TEST(KeyDecoder, PollingGivesOnlyWhatIsTyped) {
+  CursesPipeScreen screen("xterm");
+  KeyDecoder decoder(stdscr);
+  EXPECT_EQ(decoder.Next(0).What, KeyDecoder::Result::Kind::kTimeout);
+  screen.Type("a");
+  const KeyDecoder::Result result = decoder.Next(0);
+  EXPECT_EQ(result.What, KeyDecoder::Result::Kind::kKey);
+  EXPECT_EQ(result.Key, Ch('a'));
+  EXPECT_EQ(decoder.Next(0).What, KeyDecoder::Result::Kind::kTimeout);
+}
+
+}  // namespace
+}  // namespace quor
