@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Start-up as a user sees it: the messages that end the program, Ctrl-C, signals,
+# and the terminal given back each time.
+source "$(dirname "$0")/lib.sh"
+
+# No argument and no file chosen: the usage message.
+start_quor
+wait_for "┌"   # the browser's box
+escape
+expect_exit 0
+expect_stderr "Usage: QUOR <filename>"
+expect_restored
+
+# A missing file and a directory.
+for target in "$E2E_TMP/missing.bin" "$E2E_TMP"; do
+  start_quor "$target"
+  expect_exit 0
+  expect_stderr "Could not open $target"
+  expect_restored
+done
+
+# Ctrl-C ends at once with 255 and saves nothing.
+printf 'ABCDEFGH' > "$E2E_TMP/data.bin"
+start_quor data.bin
+wait_for "data.bin"
+keys 4 1
+keys C-c
+expect_exit 255
+expect_stderr "^C"
+expect_restored
+[ "$(cat "$E2E_TMP/data.bin")" = ABCDEFGH ] || fail "Ctrl-C saved something"
+
+# SIGTERM ends the same way, with 128 + 15.
+start_quor data.bin
+wait_for "data.bin"
+kill -TERM "$(quor_pid)" || fail "no quor process to signal"
+expect_exit 143
+expect_restored
+
+# Options need no terminal.
+"$QUOR" --version | grep -qx "Quorlin 1.02" || fail "--version"
+"$QUOR" --help | grep -q "Usage: QUOR <filename>" || fail "--help"
+if "$QUOR" data.bin </dev/null >/dev/null 2>"$E2E_TMP/notty"; then fail "ran without a terminal"; fi
+grep -q "terminal" "$E2E_TMP/notty" || fail "no message without a terminal"
+exit 0
