@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "support/session.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+using test::CountingBytes;
+using test::Outcome;
+using test::Session;
+using test::TempDir;
+
+std::string DecimalField(int64_t offset) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%9lld", static_cast<long long>(offset));
+  return text;
+}
+
+std::string HexField(int64_t offset) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(offset));
+  return text;
+}
+
+// The cursor, the page in memory and the position field all agree on one offset.
+void ExpectOnOffset(const Session& run, int64_t offset) {
+  const auto& s = run.Ed.State;
+  EXPECT_EQ(s.CurrentPage, offset / 128);
+  EXPECT_EQ(s.LoadedPage, offset / 128);
+  EXPECT_EQ(s.CursorOffset, offset % 128);
+  EXPECT_EQ(s.CursorRow, offset % 128 / 8);
+  EXPECT_EQ(s.CursorColumn, offset % 8);
+  const std::string decimal = DecimalField(offset);  // longer offsets run on past the field
+  EXPECT_EQ(run.Row(4, 58, 57 + static_cast<int>(decimal.size())), decimal);
+  if (offset <= 0xFFFFFFFF) {
+    EXPECT_EQ(run.Row(4, 70, 77), HexField(offset));
+  }
+}
+
+struct GoTo {
+  const char* name;
+  int64_t fileSize;
+  const char* keys;
+  int64_t offset;
+};
+
+class GoToAddressTest : public ::testing::TestWithParam<GoTo> {};
+
+TEST_P(GoToAddressTest, LandsOnTheOffset) {
+  const auto& c = GetParam();
+  TempDir dir;
+  const std::string path = c.fileSize <= (1 << 20) ? dir.Write("f.bin", CountingBytes(static_cast<size_t>(c.fileSize)))
+                                                   : dir.Sparse("f.bin", c.fileSize);
+  Session run(c.keys);
+  const Outcome out = run.Run(path);
+  ASSERT_TRUE(out.ScriptRanOut) << out.Report;
+  ExpectOnOffset(run, c.offset);
+  EXPECT_EQ(run.Row(23, 3, 9), "F1-Help") << "the key pass is waiting, not a prompt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, GoToAddressTest,
+    ::testing::Values(
+        GoTo{"Decimal1024", 4096, "F5 1 0 2 4 Enter", 1024},
+        GoTo{"Hex400", 4096, "F6 4 0 0 Enter", 1024},
+        GoTo{"DecimalWithComma", 4096, "F5 1 , 0 2 4 Enter", 1024},
+        GoTo{"DecimalWithSpace", 4096, "F5 1 Space 0 2 4 Enter", 1024},
+        GoTo{"HexLowerCaseFf", 4096, "F6 f f Enter", 255},
+        GoTo{"HexWithPrefix", 4096, "F6 0 x 1 A Enter", 26},
+        GoTo{"DecimalSkipsHexDigits", 4096, "F5 0 x 1 A Enter", 1},
+        GoTo{"EmptyDefaultGoesToZero", 4096, "PgDn PgDn Right F5 Enter", 0},
+        GoTo{"DeletedDefaultGoesToZero", 4096, "F5 5 0 0 Enter F5 Backspace Backspace Backspace Enter", 0},
+        GoTo{"OnlyNonDigitsGoToZero", 4096, "PgDn F6 x y z Enter", 0},
+        GoTo{"NineNinesOnASmallFile", 300, "F5 9 9 9 9 9 9 9 9 9 Enter", 299},
+        GoTo{"NineNinesOnWholePages", 384, "F5 9 9 9 9 9 9 9 9 9 Enter", 383},
+        GoTo{"TenthDigitIsDropped", 3LL << 29, "F5 1 2 3 4 5 6 7 8 9 0 Enter", 123456789},
+        GoTo{"AllFsIsNegativeAndLandsOnZero", 4096, "PgDn PgDn F6 F F F F F F F F Enter", 0},
+        GoTo{"DecimalDefaultReadAsHex", 4096, "F5 3 0 0 Enter F6 Enter", 768},
+        GoTo{"EscKeepsTheCursor", 4096, "PgDn Right F5 7 7 Esc", 129},
+        GoTo{"EscKeepsTheTextForF5", 4096, "F5 7 7 Esc F5 Enter", 77},
+        GoTo{"EscKeepsTheTextForF6", 4096, "F5 7 7 Esc F6 Enter", 0x77},
+        GoTo{"TargetOnTheLoadedPage", 4096, "Right Right F5 1 0 0 Enter", 100},
+        // Nine decimal digits cut to the eight the hexadecimal prompt admits.
+        GoTo{"DefaultCutForTheHexPrompt", 512LL << 20, "F5 1 2 3 4 5 6 7 8 9 Enter F6 Enter", 0x12345678},
+        // Beyond 2 GiB: a typed address stays 32-bit, the cursor's own offset does not.
+        GoTo{"HexJustBelowTwoGiB", 3LL << 30, "F6 7 F F F F F F F Enter", 0x7FFFFFFF},
+        GoTo{"HexFromEightOnIsNegative", 3LL << 30, "Ctrl-End F6 8 0 0 0 0 0 0 0 Enter", 0},
+        GoTo{"EscKeepsAnOffsetBeyondTwoGiB", 3LL << 30, "Ctrl-End F5 1 Esc", (3LL << 30) - 1},
+        GoTo{"EscKeepsAnOffsetBeyondTwoGiBForHex", 3LL << 30, "Ctrl-End Left F6 Esc", (3LL << 30) - 2}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(GoToAddress, EscKeepsTheEditedTextAsTheNextDefault) {
+  TempDir dir;
+  Session run("F5 7 7 Esc F6");
+  ASSERT_TRUE(run.Run(dir.Write("f.bin", CountingBytes(4096))).ScriptRanOut);
+  EXPECT_EQ(run.Ed.State.AddressText, "77");
+  EXPECT_EQ(run.Row(23, 3, 32), "Go to adress (hexadecimal):77 ");
+}
+
+TEST(GoToAddress, TargetOnTheChangedPageAsksNothingAndKeepsTheChange) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", CountingBytes(1024));
+  Session run("4 1 F5 1 0 0 Enter");  // 41 typed over byte 0, then a jump within page 0
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  ExpectOnOffset(run, 100);
+  EXPECT_EQ(run.Ed.State.PageBuffer[0], 0x41);
+  EXPECT_EQ(run.Ed.State.DiskPage[0], 0x00);
+  EXPECT_EQ(run.Con.BellCount(), 0) << "no save question";
+}
+
+struct LeaveChanged {
+  const char* name;
+  const char* answer;
+  int64_t loadedPage;
+  uint8_t fileByte0;
+  uint8_t bufferByte0;
+};
+
+class GoToFromAChangedPage : public ::testing::TestWithParam<LeaveChanged> {};
+
+TEST_P(GoToFromAChangedPage, AsksTheSaveQuestionFirst) {
+  const auto& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", CountingBytes(1024));
+  {
+    Session asking("4 1 F5 3 0 0 Enter");
+    ASSERT_TRUE(asking.Run(path).ScriptRanOut);
+    EXPECT_EQ(asking.Row(23, 3, 20), "Save changes? Y/N:");
+    EXPECT_EQ(asking.Ed.State.LoadedPage, 0) << "the new page waits for the answer";
+  }
+  Session run(std::string("4 1 F5 3 0 0 Enter ") + c.answer);
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  const auto& s = run.Ed.State;
+  EXPECT_EQ(s.LoadedPage, c.loadedPage);
+  EXPECT_EQ(s.CurrentPage, c.loadedPage);
+  // The target's column and row, on whichever page stays in memory.
+  EXPECT_EQ(s.CursorRow, 300 % 128 / 8);
+  EXPECT_EQ(s.CursorColumn, 300 % 8);
+  EXPECT_EQ(static_cast<uint8_t>(test::ReadAll(path)[0]), c.fileByte0);
+  if (c.loadedPage == 0) {
+    EXPECT_EQ(s.PageBuffer[0], c.bufferByte0) << "the change is still there";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveAnswers, GoToFromAChangedPage,
+                         ::testing::Values(LeaveChanged{"Yes", "y", 2, 0x41, 0},
+                                           LeaveChanged{"No", "N", 2, 0x00, 0},
+                                           LeaveChanged{"Escape", "Esc", 0, 0x00, 0x41}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+class OnAnEmptyFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OnAnEmptyFile, NothingIsAsked) {
+  TempDir dir;
+  Session run(GetParam());
+  ASSERT_TRUE(run.Run(dir.Write("empty.bin", "")).ScriptRanOut);
+  EXPECT_EQ(run.Row(23, 3, 9), "F1-Help");
+  EXPECT_EQ(run.Ed.State.CurrentPage, 0);
+  EXPECT_EQ(run.Ed.State.CursorOffset, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OnAnEmptyFile, ::testing::Values("F5", "F6", "F7", "F8"));
+
+}  // namespace
+}  // namespace quor
