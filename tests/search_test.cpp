@@ -1,0 +1,461 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "editor/search.h"
+#include "editor/startup.h"
+#include "pagefile/page_access.h"
+#include "support/key_script.h"
+#include "support/script_terminal.h"
+#include "support/session.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+using test::Outcome;
+using test::ReadAll;
+using test::ScriptEnded;
+using test::ScriptTerminal;
+using test::Session;
+using test::TempDir;
+
+struct Placed {
+  int64_t offset;
+  std::string bytes;
+};
+
+// A file of dots with a few texts put in.
+std::string Dots(size_t size, const std::vector<Placed>& placed) {
+  std::string bytes(size, '.');
+  for (const auto& p : placed) bytes.replace(static_cast<size_t>(p.offset), p.bytes.size(), p.bytes);
+  return bytes;
+}
+
+std::string DecimalField(int64_t offset) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%9lld", static_cast<long long>(offset));
+  return text;
+}
+
+// The cursor is on the offset, its page is loaded and current and holds the file's bytes.
+void ExpectOnOffset(const EditorState& s, int64_t offset, const std::string& file) {
+  EXPECT_EQ(s.CurrentPage, offset / 128);
+  EXPECT_EQ(s.LoadedPage, offset / 128);
+  EXPECT_EQ(s.CursorOffset, offset % 128);
+  EXPECT_EQ(s.CursorRow, offset % 128 / 8);
+  EXPECT_EQ(s.CursorColumn, offset % 8);
+  const auto start = static_cast<size_t>(s.LoadedPage * 128);
+  EXPECT_EQ(std::string(s.PageBuffer.begin(), s.PageBuffer.begin() + s.PageLength), file.substr(start, 128));
+}
+
+struct Searching {
+  const char* name;
+  size_t size;
+  std::vector<Placed> placed;
+  const char* keys;
+  int64_t offset;
+};
+
+class SearchKeys : public ::testing::TestWithParam<Searching> {};
+
+TEST_P(SearchKeys, EndsOnTheOffset) {
+  const auto& c = GetParam();
+  TempDir dir;
+  const std::string file = Dots(c.size, c.placed);
+  const std::string path = dir.Write("f.bin", file);
+  Session run(c.keys);
+  const Outcome out = run.Run(path);
+  ASSERT_TRUE(out.ScriptRanOut) << out.Report;
+  ExpectOnOffset(run.Ed.State, c.offset, file);
+  EXPECT_EQ(run.Row(4, 58, 66), DecimalField(c.offset));
+  EXPECT_EQ(run.Row(23, 3, 9), "F1-Help") << "no prompt is left waiting";
+  EXPECT_EQ(ReadAll(path), file) << "a search writes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, SearchKeys,
+    ::testing::Values(
+        Searching{"StartsOneByteAfterTheCursor", 300, {{0, "AB"}, {40, "AB"}}, "F7 A B Enter", 40},
+        Searching{"OneCharacterOnTheNextByte", 300, {{1, "q"}, {50, "q"}}, "F7 q Enter", 1},
+        Searching{"OneCharacterOnTheNextPage", 300, {{127, "q"}, {128, "q"}}, "End F7 q Enter", 128},
+        Searching{"OverlappingFirst", 10, {{0, "AAAA"}}, "F7 A A Enter", 1},
+        Searching{"OverlappingSecond", 10, {{0, "AAAA"}}, "F7 A A Enter F8", 2},
+        Searching{"OverlappingNoThird", 10, {{0, "AAAA"}}, "F7 A A Enter F8 F8", 9},
+        Searching{"LowerCaseSkipsUpperCase", 300, {{10, "ABC"}, {200, "abc"}}, "F7 a b c Enter", 200},
+        Searching{"UpperCaseSkipsLowerCase", 300, {{10, "abc"}, {200, "ABC"}}, "F7 A B C Enter", 200},
+        Searching{"MatchSpanningTwoPages", 400, {{100, "mar"}, {125, "marker"}}, "F7 m a r k e r Enter", 125},
+        Searching{"MatchSpanningIntoAPartialLastPage", 300, {{253, "marker"}}, "F7 m a r k e r Enter", 253},
+        Searching{"MatchEndingOnTheLastByte", 256, {{253, "xyz"}}, "F7 x y z Enter", 253},
+        Searching{"TextRunningPastTheEnd", 256, {{100, "xy."}, {254, "xy"}}, "F7 x y z Enter", 255},
+        Searching{"TextRunningPastAPartialEnd", 300, {{298, "xy"}}, "F7 x y z Enter", 299},
+        Searching{"NoMatchEndsOnTheLastByte", 1000, {{0, "nope"}}, "Right F7 n o p e Enter", 999},
+        Searching{"F8OnTheLastByteStays", 300, {{5, "z"}, {299, "z"}}, "F7 z Enter F8 F8", 299},
+        Searching{"F8FromTheLastByteDoesNotWrap", 300, {{5, "z"}}, "F7 z Enter Ctrl-End F8", 299},
+        Searching{"EscAtThePromptSearchesNothing", 300, {{10, "xy"}, {5, "ab"}, {20, "ab"}},
+                  "F7 x y Enter F7 Backspace Backspace a b Esc", 10},
+        Searching{"F8AfterEscUsesTheEditedText", 300, {{10, "xy"}, {5, "ab"}, {20, "ab"}, {30, "xy"}},
+                  "F7 x y Enter F7 Backspace Backspace a b Esc F8", 20},
+        Searching{"ControlCharactersThroughCtrlP", 300, {{100, "\x01\x0D."}, {200, "\x01\x0D\x1B"}},
+                  "F7 Ctrl-P Ctrl-A Ctrl-P Enter Ctrl-P Esc Enter", 200},
+        Searching{"CodeZeroThroughCtrlPAndAnExtendedKey", 300, {{90, std::string("\0G", 2)}, {150, std::string("\0H", 2)}},
+                  "F7 Ctrl-P Up Enter", 150},
+        Searching{"HighCodes", 300, {{60, "\xFF\xFE"}, {140, "\xFF\xFF"}}, "F7 #255 #255 Enter", 140},
+        Searching{"EmptyF8DoesNothing", 300, {{2, "."}}, "Right F8", 1},
+        Searching{"EmptyF7DoesNothing", 300, {{2, "."}}, "Right F7 Enter", 1}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(Search, EscAtThePromptKeepsTheEditedText) {
+  TempDir dir;
+  Session run("F7 x y Enter F7 Backspace Backspace a b Esc");
+  ASSERT_TRUE(run.Run(dir.Write("f.bin", Dots(300, {{10, "xy"}}))).ScriptRanOut);
+  EXPECT_EQ(run.Ed.State.SearchText, "ab");
+}
+
+TEST(Search, LastTextIsTheDefault) {
+  TempDir dir;
+  Session run("F7 x y Enter F7");
+  ASSERT_TRUE(run.Run(dir.Write("f.bin", Dots(300, {{10, "xy"}}))).ScriptRanOut);
+  EXPECT_EQ(run.Row(23, 3, 12), "Search:xy ");
+}
+
+// Byte 126 changed to m (F2 F2: text mode), the cursor back on byte 0, then a
+// search for "mark" whose candidate at 126 steps into page 1, which holds "rk".
+struct ChangedStart {
+  const char* name;
+  const char* answer;
+  int64_t offset;
+  char buffer126;  // in memory afterwards
+  char file126;    // in the file afterwards
+};
+
+class SearchFromAChangedPage : public ::testing::TestWithParam<ChangedStart> {};
+
+TEST_P(SearchFromAChangedPage, AsksWhenTheScanLeavesThePage) {
+  const auto& c = GetParam();
+  TempDir dir;
+  const std::string file = Dots(400, {{127, "a"}, {128, "rk"}});
+  const std::string path = dir.Write("f.bin", file);
+  const std::string keys = "F2 F2 End Left m Home F7 m a r k Enter";
+  {
+    Session asking(keys);
+    ASSERT_TRUE(asking.Run(path).ScriptRanOut);
+    EXPECT_EQ(asking.Row(23, 3, 20), "Save changes? Y/N:");
+    EXPECT_EQ(asking.Ed.State.LoadedPage, 0);
+  }
+  Session run(keys + " " + c.answer);
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  const auto& s = run.Ed.State;
+  EXPECT_EQ(s.LoadedPage, c.offset / 128);
+  EXPECT_EQ(s.CurrentPage, c.offset / 128);
+  EXPECT_EQ(s.CursorOffset, c.offset % 128);
+  EXPECT_EQ(s.PageBuffer[126], c.buffer126);
+  EXPECT_EQ(ReadAll(path)[126], c.file126);
+  EXPECT_EQ(ReadAll(path).size(), 400u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveAnswers, SearchFromAChangedPage,
+    ::testing::Values(
+        // The comparison used the change; the page then comes back from the file without it.
+        ChangedStart{"NoDropsTheChange", "N", 126, '.', '.'},
+        ChangedStart{"YesSavesIt", "Y", 126, 'm', 'm'},
+        // The search stops on the last byte of the page that stays, change and all.
+        ChangedStart{"EscStaysOnThePage", "Esc", 127, 'm', '.'}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The candidate at 125 differs at once, but its comparison still steps on into
+// page 1 and so asks there; with N the change at 127 is gone before the scan
+// comes to it, and "mark" is nowhere in the file.
+TEST(Search, ComparisonRunsToTheEndOfTheTextAfterADifference) {
+  TempDir dir;
+  const std::string file = Dots(400, {{125, "mx."}, {128, "ark"}});
+  const std::string path = dir.Write("f.bin", file);
+  // m typed over byte 127; its step into page 1 is refused with Esc.
+  Session run("F2 F2 End m Esc Home F7 m a r k Enter N");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  ExpectOnOffset(run.Ed.State, 399, file);
+  EXPECT_EQ(ReadAll(path), file);
+}
+
+TEST(Search, ChangedPageLeftWithNoFindsAMatchFurtherOn) {
+  TempDir dir;
+  const std::string file = Dots(1000, {{700, "zz"}});
+  const std::string path = dir.Write("f.bin", file);
+  Session run("F2 F2 m Home F7 z z Enter n");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  ExpectOnOffset(run.Ed.State, 700, file);
+  EXPECT_EQ(ReadAll(path), file);
+}
+
+// An editor on a file, as the command loop leaves it before a key.
+struct DirectEditor {
+  explicit DirectEditor(const std::string& path, std::string_view keys = "") : term(keys) {
+    OpenEditFile(ed, path);
+    GoToPage(ed, 0);
+  }
+  void PlaceAt(int64_t offset) {
+    auto& s = ed.State;
+    GoToPage(ed, offset / 128);
+    s.CursorOffset = static_cast<int16_t>(offset % 128);
+    s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
+    s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
+  }
+  int64_t Offset() const { return ed.State.CurrentPage * 128 + ed.State.CursorOffset; }
+  ScriptTerminal term;
+  Console con{term};
+  Editor ed{con};
+};
+
+// The first place after `after` where the text lies wholly in the file, else the last byte.
+int64_t NextMatch(const std::string& file, const std::string& text, int64_t after) {
+  const size_t at = file.find(text, static_cast<size_t>(after + 1));
+  return at == std::string::npos ? static_cast<int64_t>(file.size()) - 1 : static_cast<int64_t>(at);
+}
+
+TEST(Search, F8VisitsTheMatchesInOrder) {
+  TempDir dir;
+  const std::string file = Dots(4096, {{0, "Q"}, {5, "QQ"}, {127, "QQ"}, {1000, "Q"}, {2047, "QQQ"}, {4095, "Q"}});
+  const std::string path = dir.Write("f.bin", file);
+  for (const std::string text : {"Q", "QQ", "Q.", "QQQ"}) {
+    SCOPED_TRACE(text);
+    DirectEditor run(path);
+    run.ed.State.SearchText = text;
+    std::vector<int64_t> visited, expected;
+    for (int64_t at = 0; at != 4095;) {
+      at = NextMatch(file, text, at);
+      expected.push_back(at);
+      SearchNext(run.ed);
+      visited.push_back(run.Offset());
+      EXPECT_EQ(run.ed.State.LoadedPage, run.ed.State.CurrentPage);
+    }
+    EXPECT_EQ(visited, expected);
+  }
+}
+
+// The block scan reads the file in large blocks; a match must be found wherever
+// it lies relative to their edges, from any start in the page.
+TEST(Search, MatchesAroundBlockEdgesAreFound) {
+  TempDir dir;
+  const std::string marker = "needle!";
+  const int64_t size = (3 << 20) + 300;
+  for (const int64_t edge : {int64_t{1} << 20, int64_t{2} << 20}) {
+    for (const int64_t shift : {int64_t{0}, int64_t{128}}) {
+      for (int64_t delta = -9; delta <= 9; ++delta) {
+        for (const int64_t start : {int64_t{0}, int64_t{77}, int64_t{127}}) {
+          const int64_t at = edge + shift + delta;
+          SCOPED_TRACE(testing::Message() << "marker at " << at << ", start " << start);
+          const std::string path = dir.Sparse("f.bin", size);
+          test::WriteAt(path, at - 3, "need");  // a near miss just before
+          test::WriteAt(path, at, marker);
+          DirectEditor run(path);
+          run.PlaceAt(start);
+          run.ed.State.SearchText = marker;
+          SearchNext(run.ed);
+          EXPECT_EQ(run.Offset(), at);
+          EXPECT_EQ(run.ed.State.LoadedPage, at / 128);
+        }
+      }
+    }
+  }
+}
+
+// Gives the script's keys to the key reader, and the "during work" keys only to
+// the program's look for keys typed while it works.
+class WorkTerminal : public Terminal {
+ public:
+  WorkTerminal(std::string_view script, std::string_view duringWork) {
+    for (const auto key : test::ParseKeyScript(script)) keys_.push_back(key);
+    for (const auto key : test::ParseKeyScript(duringWork)) duringWork_.push_back(key);
+  }
+  void Present(const ScreenCells&, int, int) override {}
+  std::optional<PcKey> WaitKey() override {
+    if (keys_.empty()) throw ScriptEnded{};
+    const PcKey key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  std::optional<PcKey> PollKey() override {
+    if (con_ != nullptr) {
+      std::string field;
+      for (int column = 58; column <= 66; ++column) field += static_cast<char>(con_->CellAt(column, 4).Code);
+      positionsSeen_.push_back(std::stoll(field));
+    }
+    if (duringWork_.empty()) return std::nullopt;
+    const PcKey key = duringWork_.front();
+    duringWork_.pop_front();
+    return key;
+  }
+  void Beep() override {}
+  void Watch(const Console& con) { con_ = &con; }
+  const std::vector<int64_t>& PositionsSeen() const { return positionsSeen_; }
+
+ private:
+  std::deque<PcKey> keys_, duringWork_;
+  const Console* con_ = nullptr;
+  std::vector<int64_t> positionsSeen_;
+};
+
+struct WholeRun {
+  WholeRun(std::string_view script, std::string_view duringWork, const std::string& path) : term(script, duringWork) {
+    term.Watch(con);
+    try {
+      RunQuorlin(ed, path);
+      ADD_FAILURE() << "the program ended";
+    } catch (const ScriptEnded&) {
+    }
+  }
+  int64_t Offset() const { return ed.State.CurrentPage * 128 + ed.State.CursorOffset; }
+  WorkTerminal term;
+  Console con{term};
+  Editor ed{con};
+};
+
+class SearchOfALargeFile : public ::testing::Test {
+ protected:
+  TempDir dir;
+  const int64_t size = 64LL << 20;
+  const int64_t markerAt = size - 100;
+  std::string path = dir.Sparse("big.img", size);
+  void SetUp() override { test::WriteAt(path, markerAt, "marker"); }
+};
+
+TEST_F(SearchOfALargeFile, RunsToTheMarkerWithoutEsc) {
+  WholeRun run("F7 m a r k e r Enter", "", path);
+  EXPECT_EQ(run.Offset(), markerAt);
+  EXPECT_EQ(run.ed.State.LoadedPage, markerAt / 128);
+  // While it runs, the position field shows how far it has come.
+  const auto& seen = run.term.PositionsSeen();
+  ASSERT_GE(seen.size(), 10u);
+  for (size_t k = 1; k < seen.size(); ++k) EXPECT_LT(seen[k - 1], seen[k]) << k;
+  EXPECT_GT(seen.front(), 0);
+  EXPECT_LE(seen.back(), markerAt);
+}
+
+TEST_F(SearchOfALargeFile, EscStopsItOnTheByteReached) {
+  WholeRun run("F7 m a r k e r Enter", "Esc", path);
+  const int64_t reached = run.Offset();
+  const auto& s = run.ed.State;
+  EXPECT_GT(reached, 0);
+  EXPECT_LT(reached, markerAt) << "stopped before the marker";
+  EXPECT_EQ(s.LoadedPage, reached / 128);
+  EXPECT_EQ(s.CurrentPage, reached / 128);
+  EXPECT_EQ(s.CursorRow * 8 + s.CursorColumn, s.CursorOffset);
+  EXPECT_EQ(s.PageLength, 128);
+  EXPECT_EQ(s.PageBuffer, s.DiskPage);
+}
+
+TEST_F(SearchOfALargeFile, KeysTypedMeanwhileWaitForTheCommandLoop) {
+  WholeRun stopped("F7 m a r k e r Enter", "Esc", path);
+  WholeRun run("F7 m a r k e r Enter", "Right Esc F2 Right", path);
+  EXPECT_EQ(run.Offset(), stopped.Offset() + 2) << "both Rights were handled after the stop";
+  EXPECT_EQ(run.ed.State.EditMode, 2) << "F2 was handled too";
+}
+
+TEST_F(SearchOfALargeFile, F8AfterEscGoesOnFromTheByteReached) {
+  const int64_t reached = WholeRun("F7 m a r k e r Enter", "Esc", path).Offset();
+  // A match that starts on the very next byte: nothing between is skipped.
+  test::WriteAt(path, reached + 1, "marker");
+  WholeRun stopped("F7 m a r k e r Enter", "Esc", path);
+  EXPECT_EQ(stopped.Offset(), reached);
+  WholeRun resumed("F7 m a r k e r Enter F8", "Esc", path);
+  EXPECT_EQ(resumed.Offset(), reached + 1);
+  WholeRun again("F7 m a r k e r Enter F8 F8", "Esc", path);
+  EXPECT_EQ(again.Offset(), markerAt);
+}
+
+// The end state that the user can see.
+struct SeenState {
+  int16_t column, row, offset, pageLength;
+  int64_t currentPage, loadedPage;
+  std::string buffer, disk, file;
+  size_t keysLeft;
+  bool operator==(const SeenState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SeenState& s) {
+  return out << "page " << s.currentPage << " loaded " << s.loadedPage << " offset " << s.offset << " (row "
+             << s.row << " column " << s.column << ") length " << s.pageLength << " keys left " << s.keysLeft;
+}
+
+struct Trial {
+  std::string file;
+  std::string text;
+  int64_t start;
+  std::vector<std::pair<int, char>> changes;  // on the start page, before the search
+  std::string answer;                         // to the save question, if one comes
+};
+
+SeenState RunTrial(const TempDir& dir, const Trial& t, bool fast) {
+  const std::string path = dir.Write(fast ? "fast.bin" : "walk.bin", t.file);
+  DirectEditor run(path, t.answer);
+  run.PlaceAt(t.start);
+  auto& s = run.ed.State;
+  for (const auto& [at, value] : t.changes) s.PageBuffer[static_cast<size_t>(at)] = static_cast<uint8_t>(value);
+  s.SearchText = t.text;
+  SearchStepByStep(run.ed, fast);
+  const auto valid = static_cast<size_t>(s.PageLength);
+  return SeenState{s.CursorColumn,
+                   s.CursorRow,
+                   s.CursorOffset,
+                   s.PageLength,
+                   s.CurrentPage,
+                   s.LoadedPage,
+                   std::string(s.PageBuffer.begin(), s.PageBuffer.begin() + valid),
+                   std::string(s.DiskPage.begin(), s.DiskPage.begin() + valid),
+                   ReadAll(path),
+                   run.term.KeysLeft()};
+}
+
+TEST(SearchPaths, FastPathAndWalkEndAlike) {
+  std::mt19937 rng(20261222);
+  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+  TempDir dir;
+  const char* answers[] = {"", "Y", "N", "Esc"};
+  int changedTrials = 0, matches = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    Trial t;
+    const int size = pick(0, 9) == 0 ? pick(1, 20) : pick(200, 5000);
+    const std::string alphabet = std::string("abcd").substr(0, static_cast<size_t>(pick(1, 4)));
+    auto letter = [&] { return alphabet[static_cast<size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))]; };
+    for (int k = 0; k < size; ++k) t.file += letter();
+    const int length = pick(1, 8);
+    if (pick(0, 2) == 0) {
+      // A piece of the file, perhaps running past its end.
+      const int from = pick(0, size - 1);
+      t.text = t.file.substr(static_cast<size_t>(from), static_cast<size_t>(length));
+      if (pick(0, 1) == 0) t.text += letter();
+    } else {
+      for (int k = 0; k < length; ++k) t.text += letter();
+    }
+    t.start = pick(0, size - 1);
+    const int answer = pick(0, 3);
+    t.answer = answers[answer];
+    if (answer != 0) {
+      const int64_t pageStart = t.start / 128 * 128;
+      const int pageLength = static_cast<int>(std::min<int64_t>(128, size - pageStart));
+      for (int k = pick(1, 3); k > 0; --k) t.changes.emplace_back(pick(0, pageLength - 1), letter());
+      ++changedTrials;
+    }
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": size " << size << ", text " << t.text << ", start "
+                                    << t.start << ", answer " << t.answer << ", changes " << t.changes.size());
+    const SeenState walk = RunTrial(dir, t, false);
+    const SeenState fast = RunTrial(dir, t, true);
+    ASSERT_EQ(walk, fast);
+    if (t.changes.empty()) {
+      const int64_t expected = NextMatch(t.file, t.text, t.start);
+      ASSERT_EQ(walk.currentPage * 128 + walk.offset, expected);
+      if (expected != size - 1) ++matches;
+    }
+  }
+  // The seed must give both kinds of trial in numbers.
+  EXPECT_GT(changedTrials, 300);
+  EXPECT_GT(matches, 100);
+}
+
+}  // namespace
+}  // namespace quor
