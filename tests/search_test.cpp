@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -366,6 +368,23 @@ TEST_F(SearchOfALargeFile, F8AfterEscGoesOnFromTheByteReached) {
   EXPECT_EQ(resumed.Offset(), reached + 1);
   WholeRun again("F7 m a r k e r Enter F8 F8", "Esc", path);
   EXPECT_EQ(again.Offset(), markerAt);
+}
+
+// Once the search is on its own pages it must see exactly what the walk through
+// the pages would see.
+TEST(Search, FileGrownSinceOpeningIsSearchedOnlyToItsKnownEnd) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", Dots(256, {}));
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast path" : "byte by byte");
+    DirectEditor run(path);
+    test::WriteAt(path, 256, Dots(300, {{144, "grown"}}));  // another program appends
+    run.ed.State.SearchText = "grown";
+    SearchStepByStep(run.ed, fast);
+    EXPECT_EQ(run.Offset(), 255);
+    EXPECT_EQ(run.ed.State.LoadedPage, 1);
+    ASSERT_EQ(::truncate(path.c_str(), 256), 0);
+  }
 }
 
 // The end state that the user can see.

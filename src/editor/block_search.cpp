@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -55,7 +56,12 @@ void SearchRestOfFile(Editor& ed) {
   int64_t fileNext = pageStart + s.PageLength;
 
   for (;;) {
-    const size_t got = fileNext < s.FileSize ? ReadBlock(ed.File, fileNext, buffer.data() + have, kBlock) : 0;
+    // Never past FileSize: bytes another program has added since the file was
+    // opened are on no page the editor can show.
+    const int64_t left = s.FileSize - fileNext;
+    const size_t got = left > 0 ? ReadBlock(ed.File, fileNext, buffer.data() + have,
+                                            static_cast<size_t>(std::min<int64_t>(left, kBlock)))
+                                : 0;
     have += got;
     fileNext += static_cast<int64_t>(got);
     if (have >= n) {
