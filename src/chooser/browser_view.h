@@ -1,0 +1,26 @@
+#pragma once
+// The chooser's box on rows 4 to 18: frame, path line, the 48 cells, the drive prompt.
+#include <string>
+#include <string_view>
+
+#include "chooser/chooser_state.h"
+
+namespace quor {
+
+constexpr int kCellWidth = 13;
+constexpr uint8_t kBoxAttr = 0x78;
+constexpr uint8_t kHighlightAttr = 7;
+
+// The name as the screen shows it: a directory with "/" after it, as screen text.
+std::string ShownName(const EntryText& entry);
+// Exactly one cell wide: the shown name padded with blanks, or cut with "~".
+std::string CellText(const EntryText& entry);
+
+void DrawFrame(Console& con);
+// The path on the top line, never past column 68, and "F10:Drive" over its end.
+void DrawPath(Console& con, std::string_view directory);
+// Draws all 48 cells and notes the view column of the highlighted one.
+void DrawCells(Chooser& c);
+void ShowDrivePrompt(Console& con);
+
+}  // namespace quor
