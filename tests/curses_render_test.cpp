@@ -1,12 +1,23 @@
 // How cells become what curses draws: the attribute and glyph mappings as
 // tables, and the presenter on a real curses screen of a given terminal type.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/curses_terminal.h"
 #include "console/curses_view.h"
 #include "console/glyph_attrs.h"
 #include "curses_pipe_screen.h"
@@ -209,7 +220,7 @@ struct PlacedCell {
   Cell Value;
 };
 
-class PresenterTest : public ::testing::Test {
+class RenderTest : public ::testing::Test {
  protected:
   void Open(const char* terminal, bool unicode) {
     screen_.emplace(terminal);
@@ -238,7 +249,7 @@ const PlacedCell kSampleCells[] = {
     {80, 25, {'Z', 0x17}}, {1, 25, {'a', 0x07}}, {80, 1, {219, 0x07}},
 };
 
-TEST_F(PresenterTest, UnicodeGlyphsWithTheirColours) {
+TEST_F(RenderTest, UnicodeGlyphsWithTheirColours) {
   Open("xterm-256color", true);
   ASSERT_EQ(colours_, ColourMode::kSixteen);
   ScreenCells cells{};
@@ -260,7 +271,7 @@ TEST_F(PresenterTest, UnicodeGlyphsWithTheirColours) {
   EXPECT_EQ(RowText(24, 0, 3), "a  ");
 }
 
-TEST_F(PresenterTest, ColourPairsHoldTheirColours) {
+TEST_F(RenderTest, ColourPairsHoldTheirColours) {
   const struct {
     const char* Terminal;
     ColourMode Mode;
@@ -284,7 +295,7 @@ TEST_F(PresenterTest, ColourPairsHoldTheirColours) {
   }
 }
 
-TEST_F(PresenterTest, WithoutUnicodeBoxesUseLineDrawingAndTheRestIsAscii) {
+TEST_F(RenderTest, WithoutUnicodeBoxesUseLineDrawingAndTheRestIsAscii) {
   Open("xterm", false);
   ScreenCells cells{};
   for (const PlacedCell& p : kSampleCells) At(cells, p.Column, p.Row) = p.Value;
@@ -303,7 +314,7 @@ TEST_F(PresenterTest, WithoutUnicodeBoxesUseLineDrawingAndTheRestIsAscii) {
   EXPECT_EQ(blue & A_BOLD, static_cast<chtype>(A_BOLD)) << "bright white with 8 colours is bold";
 }
 
-TEST_F(PresenterTest, TooSmallShowsTheNoticeKeepsKeysAndComesBack) {
+TEST_F(RenderTest, TooSmallShowsTheNoticeKeepsKeysAndComesBack) {
   Open("xterm-256color", true);
   ScreenCells cells{};
   for (int column = 1; column <= kScreenWidth; ++column) At(cells, column, 1) = Cell{'x', 0x07};
@@ -329,6 +340,175 @@ TEST_F(PresenterTest, TooSmallShowsTheNoticeKeepsKeysAndComesBack) {
   EXPECT_EQ(RowText(0, 80, 20), std::string(20, ' ')) << "right of the screen is blank";
   EXPECT_EQ(RowText(24, 79, 1), "E");
   EXPECT_EQ(RowText(25, 0, 100), std::string(100, ' '));
+}
+
+
+// --- The whole terminal, on a pseudo-terminal, in a child process ---
+
+enum class ChildPlan { kRestoreTwice, kCrash, kReadKeys };
+
+struct ChildRun {
+  std::string Output;  // everything the child sent to its terminal
+  int Status = 0;
+  struct termios Before {};
+  struct termios After {};
+};
+
+constexpr std::string_view kReady = "READY!";
+
+[[noreturn]] void ChildMain(ChildPlan plan, int slave) {
+  // The pseudo-terminal becomes the child's controlling terminal, so that with
+  // the line discipline's signal keys still on, Ctrl-C would be SIGINT.
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::dup2(slave, STDIN_FILENO);
+  ::dup2(slave, STDOUT_FILENO);
+  const struct rlimit noCore {0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::setenv("TERM", "xterm", 1);
+  ::unsetenv("LINES");
+  ::unsetenv("COLUMNS");
+  std::setlocale(LC_ALL, "C.UTF-8");
+  std::string error;
+  auto terminal = CursesTerminal::Open(error);
+  if (!terminal) ::_exit(100);
+  ScreenCells cells{};
+  for (size_t x = 0; x < kReady.size(); ++x) cells[x] = Cell{static_cast<uint8_t>(kReady[x]), 0x07};
+  terminal->Present(cells, 1, 2);
+  switch (plan) {
+    case ChildPlan::kRestoreTwice:
+      terminal->Restore();
+      terminal->Restore();
+      ::_exit(0);
+    case ChildPlan::kCrash:
+      std::raise(SIGSEGV);
+      ::_exit(101);
+    case ChildPlan::kReadKeys: {
+      std::string keys;
+      for (int waits = 0; waits < 50; ++waits) {
+        const auto key = terminal->WaitKey();
+        if (!key) continue;
+        if (*key == PcKey{'q', 0}) break;
+        keys += "KEY " + std::to_string(key->Code) + " " + std::to_string(key->Scan) + ";";
+      }
+      terminal->Restore();
+      std::printf("%s", keys.c_str());
+      std::fflush(stdout);
+      ::_exit(0);
+    }
+  }
+  ::_exit(102);
+}
+
+ChildRun RunOnPseudoTerminal(ChildPlan plan, std::string_view keys = {}) {
+  ChildRun run;
+  int master = -1, slave = -1;
+  struct winsize size {};
+  size.ws_row = kScreenHeight;
+  size.ws_col = kScreenWidth;
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return run;
+  }
+  ::tcgetattr(slave, &run.Before);
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(master);
+    ChildMain(plan, slave);
+  }
+  bool typed = false, exited = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct pollfd ready {master, POLLIN, 0};
+    if (::poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN) != 0) {
+      char buffer[4096];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) run.Output.append(buffer, static_cast<size_t>(n));
+      continue;  // drain before looking at the child again
+    }
+    if (exited) break;
+    if (!typed && run.Output.find(kReady) != std::string::npos) {
+      if (!keys.empty() && ::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+        ADD_FAILURE() << "could not type";
+      }
+      typed = true;
+    }
+    exited = ::waitpid(pid, &run.Status, WNOHANG) == pid;
+  }
+  if (!exited) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &run.Status, 0);
+    ADD_FAILURE() << "the child did not end";
+  }
+  ::tcgetattr(slave, &run.After);
+  ::close(master);
+  ::close(slave);
+  return run;
+}
+
+struct TerminfoStrings {
+  std::string EnterAlternate, LeaveAlternate, NormalCursor;
+};
+
+TerminfoStrings XtermStrings() {
+  CursesPipeScreen screen("xterm");
+  const auto get = [](const char* name) {
+    const char* value = tigetstr(name);
+    return value == nullptr || value == reinterpret_cast<char*>(-1) ? std::string() : std::string(value);
+  };
+  return TerminfoStrings{get("smcup"), get("rmcup"), get("cnorm")};
+}
+
+void ExpectModesBack(const ChildRun& run) {
+  EXPECT_EQ(run.After.c_lflag, run.Before.c_lflag);
+  EXPECT_EQ(run.After.c_iflag, run.Before.c_iflag);
+  EXPECT_EQ(run.After.c_oflag, run.Before.c_oflag);
+  EXPECT_NE(run.After.c_lflag & ICANON, 0u);
+  EXPECT_NE(run.After.c_lflag & ECHO, 0u);
+}
+
+// What was sent after the screen was shown.
+std::string AfterScreen(const ChildRun& run) {
+  const size_t at = run.Output.rfind(kReady);
+  return at == std::string::npos ? std::string() : run.Output.substr(at);
+}
+
+TEST(RenderTerminal, OpensTheAlternateScreenAndRestoresOnce) {
+  const TerminfoStrings xterm = XtermStrings();
+  ASSERT_FALSE(xterm.LeaveAlternate.empty());
+  const ChildRun run = RunOnPseudoTerminal(ChildPlan::kRestoreTwice);
+  ASSERT_TRUE(WIFEXITED(run.Status)) << run.Status;
+  EXPECT_EQ(WEXITSTATUS(run.Status), 0);
+  const size_t enter = run.Output.find(xterm.EnterAlternate);
+  ASSERT_NE(enter, std::string::npos);
+  EXPECT_LT(enter, run.Output.find(kReady)) << "the screen is drawn on the alternate screen";
+  const std::string after = AfterScreen(run);
+  const size_t leave = after.find(xterm.LeaveAlternate);
+  EXPECT_NE(leave, std::string::npos);
+  EXPECT_EQ(after.find(xterm.LeaveAlternate, leave + 1), std::string::npos) << "restored once only";
+  ExpectModesBack(run);
+}
+
+TEST(RenderTerminal, ACrashRestoresTheTerminalFirst) {
+  const TerminfoStrings xterm = XtermStrings();
+  const ChildRun run = RunOnPseudoTerminal(ChildPlan::kCrash);
+  ASSERT_TRUE(WIFSIGNALED(run.Status)) << run.Status;
+  EXPECT_EQ(WTERMSIG(run.Status), SIGSEGV);
+  const std::string after = AfterScreen(run);
+  EXPECT_NE(after.find(xterm.LeaveAlternate), std::string::npos);
+  EXPECT_NE(after.find(xterm.NormalCursor), std::string::npos);
+  ExpectModesBack(run);
+}
+
+TEST(RenderTerminal, KeysArriveRawFromTheTerminal) {
+  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q would be taken by the line discipline
+  // (signals, flow control) unless the terminal is raw.
+  const ChildRun run = RunOnPseudoTerminal(ChildPlan::kReadKeys, "\x1bOP\x03\x1a\x13\x11\x1b[1;5H\x1b[6~q");
+  ASSERT_TRUE(WIFEXITED(run.Status)) << run.Status;
+  EXPECT_NE(run.Output.find("KEY 0 59;KEY 3 0;KEY 26 0;KEY 19 0;KEY 17 0;KEY 0 119;KEY 0 81;"), std::string::npos)
+      << AfterScreen(run);
+  ExpectModesBack(run);
 }
 
 }  // namespace
