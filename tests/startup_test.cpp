@@ -16,8 +16,9 @@ using test::Outcome;
 using test::Session;
 using test::TempDir;
 
-TEST(Startup, NoArgumentGivesTheUsageMessage) {
-  Session run;
+// With no argument the browser opens; leaving it with ESC picks nothing.
+TEST(Startup, NoArgumentAndNothingChosenGivesTheUsageMessage) {
+  Session run("Esc");
   const Outcome out = run.Run("");
   EXPECT_TRUE(out.Stopped);
   EXPECT_EQ(out.ExitCode, 0);
@@ -32,7 +33,6 @@ TEST(Startup, NoArgumentGivesTheUsageMessage) {
 std::string MakeUnopenable(const TempDir& dir, const std::string& kind) {
   if (kind == "missing") return dir.PathOf("no-such-file");
   if (kind == "missing directory") return dir.PathOf("nowhere/file.bin");
-  if (kind == "directory") return dir.Path();
   if (kind == "fifo") {
     const std::string path = dir.PathOf("pipe");
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -67,7 +67,7 @@ TEST_P(CouldNotOpen, SaysSoOnTheBottomLineWithExitCodeZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CouldNotOpen,
-                         ::testing::Values("missing", "missing directory", "directory", "fifo",
+                         ::testing::Values("missing", "missing directory", "fifo",
                                            "socket", "character device"),
                          [](const auto& param_info) {
                            std::string name = param_info.param;

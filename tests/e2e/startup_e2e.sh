@@ -11,13 +11,19 @@ expect_exit 0
 expect_stderr "Usage: QUOR <filename>"
 expect_restored
 
-# A missing file and a directory.
-for target in "$E2E_TMP/missing.bin" "$E2E_TMP"; do
-  start_quor "$target"
-  expect_exit 0
-  expect_stderr "Could not open $target"
-  expect_restored
-done
+# A missing file cannot be opened.
+start_quor "$E2E_TMP/missing.bin"
+expect_exit 0
+expect_stderr "Could not open $E2E_TMP/missing.bin"
+expect_restored
+
+# A directory is browsed, not opened.
+start_quor "$E2E_TMP"
+wait_for "F10:Drive"
+escape
+expect_exit 0
+expect_stderr "Usage: QUOR <filename>"
+expect_restored
 
 # Ctrl-C ends at once with 255 and saves nothing.
 printf 'ABCDEFGH' > "$E2E_TMP/data.bin"
