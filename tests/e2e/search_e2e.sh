@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Search, search next and go to address in a real terminal: the position field
+# on row 4 (decimal at columns 58-66, hexadecimal at 70-77) follows each jump.
+source "$(dirname "$0")/lib.sh"
+
+file="$E2E_TMP/marked.bin"
+printf '%*s' 3000 '' | tr ' ' '.' > "$file"
+put() { printf '%s' "$2" | dd of="$file" bs=1 seek="$1" conv=notrunc status=none; }
+put 1000 QRSTUV
+put 2500 QRSTUV
+put 2600 QRSTUv   # a near miss: the case differs
+
+# position DECIMAL HEX: until row 4 shows this offset, at most 5 s.
+position() {
+  local want_dec want_hex row dec hex i
+  want_dec=$(printf '%9d' "$1")
+  want_hex=$2
+  for i in $(seq 50); do
+    row=$(pane_row 4)
+    dec=${row:57:9}
+    hex=${row:69:8}
+    [ "$dec" = "$want_dec" ] && [ "$hex" = "$want_hex" ] && return 0
+    sleep 0.1
+  done
+  fail "row 4 shows '$dec' and '$hex', expected '$want_dec' and '$want_hex'"
+}
+
+start_quor "$file"
+wait_for "F1-Help"
+position 0 00000000
+
+keys F7
+wait_for "Search:"
+keys -l QRSTUV
+keys Enter
+wait_for "F1-Help"
+position 1000 000003E8
+
+keys F8
+position 2500 000009C4
+
+# No further match: the search ends on the last byte.
+keys F8
+position 2999 00000BB7
+
+keys F5
+wait_for "Go to adress (decimal):"
+keys -l 1234
+keys Enter
+position 1234 000004D2
+
+# The decimal text is the default, read as hexadecimal.
+keys F6
+wait_for "Go to adress (hexadecimal):1234"
+keys Enter
+position 2999 00000BB7   # 0x1234 = 4660 is past the end: the last byte
+
+keys F6
+wait_for "Go to adress (hexadecimal):"
+keys -l 1f4
+keys Enter
+position 500 000001F4
+
+# F8 from here finds the first marker again.
+keys F8
+position 1000 000003E8
+
+keys F10
+wait_for "Really Quit?"
+keys y
+expect_exit 0
+expect_restored
