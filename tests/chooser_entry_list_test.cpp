@@ -16,11 +16,15 @@
 #include "chooser/browser_view.h"
 #include "chooser/entry_list.h"
 #include "chooser/path_expand.h"
+#include "support/in_child.h"
 #include "support/temp_files.h"
 
 namespace quor {
 namespace {
 
+using test::DropRoot;
+using test::InChild;
+using test::RootAt;
 using test::TempDir;
 
 std::vector<std::string> Entries(const EntryList& list) {
@@ -51,38 +55,6 @@ class InDirectory {
   std::string saved_;
 };
 
-// Runs check in a forked child once prepare (a chroot, dropping root) has
-// succeeded; the child's verdict comes back through a pipe, "" for a pass.
-// Nothing means prepare was impossible here.
-std::optional<std::string> InChild(const std::function<bool()>& prepare,
-                                   const std::function<std::string()>& check) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    if (!prepare()) ::_exit(3);
-    const std::string verdict = check();
-    const ssize_t written = ::write(fds[1], verdict.data(), verdict.size());
-    ::_exit(written == static_cast<ssize_t>(verdict.size()) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  std::string verdict;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) verdict.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed: " + verdict;
-  return verdict;
-}
-
-bool DropRoot() { return ::geteuid() != 0 || ::setuid(65534) == 0; }
-
-std::function<bool()> RootAt(const std::string& path) {
-  return [path] { return ::chroot(path.c_str()) == 0 && ::chdir("/") == 0; };
-}
 
 std::string Describe(const std::vector<std::string>& texts) {
   std::string all;

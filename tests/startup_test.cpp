@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "console/cp437.h"
+#include "support/in_child.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -96,17 +97,15 @@ TEST(Startup, ReadOnlyFileCannotBeOpened) {
   const std::string path = dir.Write("ro.bin", "data");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+  const auto verdict = test::InChild(test::DropRoot, [&path] {
     Session run;
     const Outcome out = run.Run(path);
-    ::_exit(out.Stopped && out.ExitCode == 0 && out.Report == "Could not open " + path ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop privileges; 1: the file was opened";
+    return std::string(out.Stopped && out.ExitCode == 0 && out.Report == "Could not open " + path
+                           ? ""
+                           : "the read-only file was opened");
+  });
+  ASSERT_TRUE(verdict.has_value()) << "could not drop privileges";
+  EXPECT_EQ(*verdict, "");
 }
 
 TEST(Startup, ARealFileOpensAndLoadsPageZero) {
