@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "chooser/path_expand.h"
 #include "console/cp437.h"
 #include "support/in_child.h"
 #include "support/session.h"
@@ -127,7 +128,7 @@ TEST(Startup, ARealFileOpensAndLoadsPageZero) {
 TEST(Startup, RelativeNamesBecomeAbsolute) {
   TempDir dir;
   dir.Write("rel.bin", "abc");
-  const std::string saved = get_current_dir_name();
+  const std::string saved = CurrentDirectory();
   ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
   Session run("Enter");
   run.Run("./sub/../rel.bin");
