@@ -77,4 +77,10 @@ class CursesPipeScreen {
   SCREEN* screen_ = nullptr;
 };
 
+// A string capability of the current screen's terminfo entry; empty when it has none.
+inline std::string TerminfoString(const char* name) {
+  const char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? std::string() : std::string(value);
+}
+
 }  // namespace quor::test

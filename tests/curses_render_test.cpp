@@ -449,15 +449,13 @@ ChildRun RunOnPseudoTerminal(ChildPlan plan, std::string_view keys = {}) {
 
 struct TerminfoStrings {
   std::string EnterAlternate, LeaveAlternate, NormalCursor;
+  std::string F1, CtrlHome, PgDn;  // what the keys send
 };
 
 TerminfoStrings XtermStrings() {
   CursesPipeScreen screen("xterm");
-  const auto get = [](const char* name) {
-    const char* value = tigetstr(name);
-    return value == nullptr || value == reinterpret_cast<char*>(-1) ? std::string() : std::string(value);
-  };
-  return TerminfoStrings{get("smcup"), get("rmcup"), get("cnorm")};
+  const auto get = test::TerminfoString;
+  return TerminfoStrings{get("smcup"), get("rmcup"), get("cnorm"), get("kf1"), get("kHOM5"), get("knp")};
 }
 
 void ExpectModesBack(const ChildRun& run) {
@@ -504,7 +502,10 @@ TEST(RenderTerminal, ACrashRestoresTheTerminalFirst) {
 TEST(RenderTerminal, KeysArriveRawFromTheTerminal) {
   // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q would be taken by the line discipline
   // (signals, flow control) unless the terminal is raw.
-  const ChildRun run = RunOnPseudoTerminal(ChildPlan::kReadKeys, "\x1bOP\x03\x1a\x13\x11\x1b[1;5H\x1b[6~q");
+  const TerminfoStrings xterm = XtermStrings();
+  ASSERT_FALSE(xterm.F1.empty() || xterm.CtrlHome.empty() || xterm.PgDn.empty());
+  const ChildRun run =
+      RunOnPseudoTerminal(ChildPlan::kReadKeys, xterm.F1 + "\x03\x1a\x13\x11" + xterm.CtrlHome + xterm.PgDn + "q");
   ASSERT_TRUE(WIFEXITED(run.Status)) << run.Status;
   EXPECT_NE(run.Output.find("KEY 0 59;KEY 3 0;KEY 26 0;KEY 19 0;KEY 17 0;KEY 0 119;KEY 0 81;"), std::string::npos)
       << AfterScreen(run);

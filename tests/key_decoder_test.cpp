@@ -75,21 +75,30 @@ void RunCases(const char* terminal, const std::vector<KeyCase>& cases) {
 
 const char* const kTerminals[] = {"xterm", "screen", "tmux-256color", "linux"};
 
-// What each terminal sends for its keys (cursor keys as sent in the application
-// mode that keypad() asks for, where the terminal has one).
-const std::vector<TerminalCases> kTerminalKeys = {
+// Every key the terminal's own terminfo entry describes, with the bytes the
+// entry names for it.
+struct KeyCapability {
+  const char* Name;
+  PcKey Key;
+};
+const KeyCapability kKeyCapabilities[] = {
+    {"kf1", F(1)},       {"kf2", F(2)},        {"kf3", F(3)},       {"kf4", F(4)},         {"kf5", F(5)},
+    {"kf6", F(6)},       {"kf7", F(7)},        {"kf8", F(8)},       {"kf9", F(9)},         {"kf10", F(10)},
+    {"kf11", kF11},      {"kf12", kF12},       {"kcuu1", kUp},      {"kcud1", kDown},      {"kcuf1", kRight},
+    {"kcub1", kLeft},    {"khome", kHome},     {"kend", kEnd},      {"kpp", kPgUp},        {"knp", kPgDn},
+    {"kich1", kIns},     {"kdch1", kDel},      {"kent", kEnter},    {"kHOM5", kCtrlHome},  {"kEND5", kCtrlEnd},
+    {"kLFT5", kCtrlLeft}, {"kRIT5", kCtrlRight},
+};
+
+// What terminals send that the entry in use may not describe: a terminal often
+// runs under a TERM that names another one (cursor keys in normal mode, the
+// VT220's and the Linux console's function keys, rxvt's keys, xterm's
+// modified keys, the application keypad).
+const std::vector<TerminalCases> kForeignKeys = {
     {"xterm",
      {
-         {"F1..F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
-         {"F5..F10", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"}, {F(5), F(6), F(7), F(8), F(9), F(10)}},
-         {"F11, F12", {"\x1b[23~\x1b[24~"}, {kF11, kF12}},
-         {"arrows, application mode", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {kUp, kDown, kRight, kLeft}},
          {"arrows, normal mode", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {kUp, kDown, kRight, kLeft}},
-         {"Home, End", {"\x1bOH\x1bOF\x1b[H\x1b[F"}, {kHome, kEnd, kHome, kEnd}},
-         {"PgUp, PgDn, Ins, Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, {kPgUp, kPgDn, kIns, kDel}},
-         {"Ctrl-Home, Ctrl-End", {"\x1b[1;5H\x1b[1;5F"}, {kCtrlHome, kCtrlEnd}},
-         {"Ctrl-Left, Ctrl-Right", {"\x1b[1;5D\x1b[1;5C"}, {kCtrlLeft, kCtrlRight}},
-         {"keypad Enter", {"\x1bOM"}, {kEnter}},
+         {"Home, End, normal mode", {"\x1b[H\x1b[F"}, {kHome, kEnd}},
          {"rxvt's Home, End and Control keys", {"\x1b[7~\x1b[8~\x1b[7^\x1b[8^\x1bOd\x1bOc"},
           {kHome, kEnd, kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
          {"Linux console's F1..F5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {F(1), F(2), F(3), F(4), F(5)}},
@@ -97,39 +106,23 @@ const std::vector<TerminalCases> kTerminalKeys = {
      }},
     {"screen",
      {
-         {"F1..F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
          {"F1..F4, VT220 form", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, {F(1), F(2), F(3), F(4)}},
-         {"F5..F12", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
-          {F(5), F(6), F(7), F(8), F(9), F(10), kF11, kF12}},
-         {"arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD\x1b[A\x1b[D"}, {kUp, kDown, kRight, kLeft, kUp, kLeft}},
-         {"Home, End", {"\x1b[1~\x1b[4~\x1b[H\x1b[F"}, {kHome, kEnd, kHome, kEnd}},
-         {"PgUp, PgDn, Ins, Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, {kPgUp, kPgDn, kIns, kDel}},
-         {"Ctrl-Home, Ctrl-End, Ctrl-arrows", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
+         {"arrows, normal mode", {"\x1b[A\x1b[D"}, {kUp, kLeft}},
+         {"Home, End of an xterm", {"\x1b[H\x1b[F"}, {kHome, kEnd}},
+         {"Ctrl-Home, Ctrl-End, Ctrl-arrows of an xterm", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
           {kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
          {"keypad Enter", {"\x1bOM"}, {kEnter}},
      }},
     {"tmux-256color",
      {
-         {"F1..F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
          {"F1..F4, VT220 form", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, {F(1), F(2), F(3), F(4)}},
-         {"F5..F12", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
-          {F(5), F(6), F(7), F(8), F(9), F(10), kF11, kF12}},
-         {"arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD\x1b[B\x1b[C"}, {kUp, kDown, kRight, kLeft, kDown, kRight}},
-         {"Home, End", {"\x1b[1~\x1b[4~\x1bOH\x1bOF"}, {kHome, kEnd, kHome, kEnd}},
-         {"PgUp, PgDn, Ins, Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, {kPgUp, kPgDn, kIns, kDel}},
-         {"Ctrl-Home, Ctrl-End, Ctrl-arrows", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
-          {kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
+         {"arrows, normal mode", {"\x1b[B\x1b[C"}, {kDown, kRight}},
+         {"Home, End of an xterm", {"\x1bOH\x1bOF"}, {kHome, kEnd}},
          {"keypad Enter and digits", {"\x1bOM\x1bOq\x1bOp"}, {kEnter, Ch('1'), Ch('0')}},
      }},
     {"linux",
      {
-         {"F1..F5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {F(1), F(2), F(3), F(4), F(5)}},
-         {"F6..F12", {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
-          {F(6), F(7), F(8), F(9), F(10), kF11, kF12}},
          {"F1..F4 of an xterm", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
-         {"arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {kUp, kDown, kRight, kLeft}},
-         {"Home, End", {"\x1b[1~\x1b[4~"}, {kHome, kEnd}},
-         {"PgUp, PgDn, Ins, Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, {kPgUp, kPgDn, kIns, kDel}},
          {"Ctrl-Home, Ctrl-End, Ctrl-arrows of an xterm", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
           {kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
      }},
@@ -167,8 +160,25 @@ const std::vector<KeyCase> kCommonCases = {
     {"NUL gives nothing", {std::string("\0x", 2)}, {Ch('x')}},
 };
 
-TEST(KeyDecoder, EachTerminalsOwnKeys) {
-  for (const TerminalCases& t : kTerminalKeys) RunCases(t.Terminal, t.Cases);
+TEST(KeyDecoder, EveryKeyOfEachTerminalsOwnEntry) {
+  for (const char* terminal : kTerminals) {
+    CursesPipeScreen screen(terminal);
+    KeyDecoder decoder(stdscr);
+    int described = 0;
+    for (const KeyCapability& key : kKeyCapabilities) {
+      const std::string bytes = test::TerminfoString(key.Name);
+      if (bytes.empty()) continue;
+      ++described;
+      SCOPED_TRACE(std::string(terminal) + ": " + key.Name);
+      EXPECT_EQ(Decode(screen, decoder, {bytes}), std::vector<PcKey>{key.Key});
+    }
+    // F1..F12, the arrows and the six editing keys at the least.
+    EXPECT_GE(described, 22) << terminal;
+  }
+}
+
+TEST(KeyDecoder, WhatOtherTerminalsSendUnderEachEntry) {
+  for (const TerminalCases& t : kForeignKeys) RunCases(t.Terminal, t.Cases);
 }
 
 TEST(KeyDecoder, CharactersControlKeysAndEscapeOnEveryTerminal) {
