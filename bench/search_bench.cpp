@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "editor/editor.h"
+#include "core/editor.h"
 #include "editor/startup.h"
 
 namespace {

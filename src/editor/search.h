@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/editor.h"
+#include "core/editor.h"
 
 namespace quor {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "editor/editor.h"
+#include "core/editor.h"
 
 namespace quor {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/editor.h"
+#include "core/editor.h"
 
 namespace quor {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Leaving a changed page: the question whether to save it, and the write in place.
-#include "editor/editor.h"
+#include "core/editor.h"
 
 namespace quor {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/editor.h"
+#include "core/editor.h"
 
 namespace quor {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "editor/editor.h"
+#include "core/editor.h"
 #include "support/script_terminal.h"
 
 namespace quor::test {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/editor_state.h"
+#include "core/editor_state.h"
 
 namespace quor {
 

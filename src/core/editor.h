@@ -1,8 +1,8 @@
 #pragma once
 // One run of the editor: the console it draws on, the shared state and the edited file.
 #include "console/console.h"
-#include "editor/editor_state.h"
-#include "pagefile/page_file.h"
+#include "core/editor_state.h"
+#include "core/page_file.h"
 
 namespace quor {
 

@@ -1,4 +1,4 @@
-#include "pagefile/page_file.h"
+#include "core/page_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
