@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "chooser/browser_keys.h"
 #include "chooser/choose_file.h"
+#include "chooser/chooser_state.h"
 #include "chooser/path_expand.h"
 #include "console/cp437.h"
 #include "console/stop.h"
@@ -304,13 +307,13 @@ TEST_F(ChooserTest, ALongPathRunsUnderTheDriveKeyAndStopsAtColumn68) {
 std::string Numbered(const TempDir& dir, int size) {
   char name[16];
   for (int n = 2; n <= size; ++n) {
-    std::snprintf(name, sizeof name, "e%03d", n);
+    std::snprintf(name, sizeof name, "e%04d", n);
     dir.Write(name, "");
   }
   return Real(dir.Path());
 }
 
-int NumberOf(const std::string& cell) { return cell.rfind("../", 0) == 0 ? 1 : std::stoi(cell.substr(1, 3)); }
+int NumberOf(const std::string& cell) { return cell.rfind("../", 0) == 0 ? 1 : std::stoi(cell.substr(1, 4)); }
 
 std::string Repeat(const std::string& key, int times) {
   std::string keys;
@@ -360,10 +363,19 @@ TEST_F(ChooserTest, KeysMoveTheHighlightAndTheView) {
       {30, "Down z", 2, 0},
       {30, "Down E", 2, 0},
       {60, "End e", 2, 0},
+      // Far past the 400 entries that once fitted.
+      {1000, "End", 1000, 960},
+      {1000, "End PgUp", 952, 912},
+      {1000, "End Up Left", 987, 960},
+      {1000, "End " + Repeat("Up", 40), 960, 959},
+      {1000, Repeat("PgDn", 8), 385, 384},
+      {1000, Repeat("PgDn", 8) + "Down", 386, 384},
+      {1000, "End e", 2, 0},
   };
+  std::map<int, TempDir> dirs;  // one directory of each size serves every case
   for (const auto& c : cases) {
-    TempDir dir;
-    const std::string here = Numbered(dir, c.size);
+    auto [place, made] = dirs.try_emplace(c.size);
+    const std::string here = made ? Numbered(place->second, c.size) : Real(place->second.Path());
     Browse run(c.keys);
     run.Choose(here);
     ASSERT_FALSE(run.Returned) << c.keys;
@@ -373,6 +385,51 @@ TEST_F(ChooserTest, KeysMoveTheHighlightAndTheView) {
     EXPECT_EQ(viewStart, c.viewStart) << c.size << ": " << c.keys;
     EXPECT_EQ(NumberOf(run.Highlighted()), c.selected) << c.size << ": " << c.keys;
     EXPECT_EQ(viewStart + 12 * at->first + at->second, c.selected) << c.size << ": " << c.keys;
+  }
+}
+
+// The key loop alone on a list far longer than a 16-bit count can hold: the
+// files a000001 .. a069999 and then z.
+TEST(ChooserKeys, MoveThroughSeventyThousandEntries) {
+  struct Case {
+    std::string keys;
+    int64_t selected;
+    int64_t viewStart;
+    const char* highlighted;
+  } cases[] = {
+      {"End", 70000, 69984, "z            "},
+      {"End PgUp", 69952, 69936, "a069952      "},
+      {"End Up", 69999, 69984, "a069999      "},
+      {"End " + Repeat("Up", 17), 69983, 69982, "a069983      "},
+      {"z", 70000, 69984, "z            "},
+      {"z a", 1, 0, "a000001      "},
+      {Repeat("PgDn", 700), 33601, 33600, "a033601      "},
+      {Repeat("PgDn", 700) + "Right Right Right Left", 33625, 33600, "a033625      "},
+  };
+  EntryList list;
+  char name[16];
+  for (int n = 1; n < 70000; ++n) {
+    std::snprintf(name, sizeof name, "Fa%06d", n);
+    list.AddEntry(name);
+  }
+  list.AddEntry("Fz");
+  for (const auto& c : cases) {
+    ScriptTerminal term(c.keys);
+    Console con(term);
+    Chooser chooser(con);
+    chooser.List = list;
+    chooser.SelectedEntry = 1;
+    chooser.RedrawCells = true;
+    EXPECT_THROW(RunKeyLoop(chooser), test::ScriptEnded) << c.keys;
+    EXPECT_EQ(chooser.SelectedEntry, c.selected) << c.keys;
+    EXPECT_EQ(chooser.ViewStart, c.viewStart) << c.keys;
+    const int64_t place = c.selected - c.viewStart - 1;
+    const int column = 14 + 14 * static_cast<int>(place / 12);
+    const int row = 6 + static_cast<int>(place % 12);
+    std::string cell;
+    for (int x = column; x < column + 13; ++x) cell.push_back(static_cast<char>(con.CellAt(x, row).Code));
+    EXPECT_EQ(cell, c.highlighted) << c.keys;
+    EXPECT_EQ(con.CellAt(column, row).Attr, 7) << c.keys;
   }
 }
 
@@ -450,22 +507,22 @@ TEST_F(ChooserTest, LeavingThroughTheParentHighlightsTheDirectoryJustLeft) {
   TempDir dir;
   const std::string here = Real(dir.Path());
   char name[16];
-  for (int i = 0; i < 60; ++i) {
-    std::snprintf(name, sizeof name, "d%02d", i);
+  for (int i = 0; i < 450; ++i) {
+    std::snprintf(name, sizeof name, "d%03d", i);
     MakeDir(here + "/" + name);
   }
   MakeDir(here + "/sub");
   dir.Write("zfile", "");
-  // Entries of here: ../ d00/ .. d59/ sub/ zfile, so sub/ is entry 62.
+  // Entries of here: ../ d000/ .. d449/ sub/ zfile, so sub/ is entry 452.
   Browse run("Enter");
   run.Choose(here + "/sub");
   EXPECT_EQ(run.PathLine(), here);
   EXPECT_EQ(run.Highlighted(), "sub/         ");
-  EXPECT_EQ(run.Cell(0, 1).substr(0, 4), "d47/");  // the view that holds entry 62 starts at 49
+  EXPECT_EQ(run.Cell(0, 1).substr(0, 5), "d431/");  // the view that holds entry 452 starts at 433
 
   Browse twice("Enter Up Enter Enter");
   twice.Choose(here + "/sub");
-  EXPECT_EQ(twice.Highlighted(), "d59/         ");
+  EXPECT_EQ(twice.Highlighted(), "d449/        ");
 }
 
 TEST_F(ChooserTest, ARefusedDirectoryBeepsAndTheListingStays) {

@@ -32,13 +32,13 @@ void DrawRule(Console& con, int row, char left, char tee, char right) {
 
 }  // namespace
 
-std::string ShownName(const EntryText& entry) {
+std::string ShownName(EntryText entry) {
   std::string shown = ToScreenText(entry.Name());
   if (entry.IsDirectory()) shown.push_back('/');
   return shown;
 }
 
-std::string CellText(const EntryText& entry) {
+std::string CellText(EntryText entry) {
   std::string cell = ShownName(entry);
   if (cell.size() > static_cast<size_t>(kCellWidth)) {
     cell.resize(kCellWidth - 1);
@@ -77,14 +77,14 @@ void DrawCells(Chooser& c) {
   for (int k = 0; k < kViewColumns; ++k) {
     for (int j = 1; j <= kViewRows; ++j) {
       c.Con.ConsoleGoTo(kPathColumn + (kCellWidth + 1) * k, 5 + j);
-      const int number = c.ViewStart + kViewRows * k + j;
+      const int64_t number = c.ViewStart + kViewRows * k + j;
       if (number == c.SelectedEntry) {
-        c.SelectedColumn = static_cast<int16_t>(k + 1);
+        c.SelectedColumn = k + 1;
         c.Con.TextAttr = kHighlightAttr;
       } else {
         c.Con.TextAttr = kBoxAttr;
       }
-      if (number <= c.List.EntryCount) {
+      if (number <= c.List.EntryCount()) {
         c.Con.ConsoleWrite(CellText(c.List.Entry(number)));
       } else {
         c.Con.ConsoleWrite(std::string(kCellWidth, ' '));

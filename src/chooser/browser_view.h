@@ -12,9 +12,9 @@ constexpr uint8_t kBoxAttr = 0x78;
 constexpr uint8_t kHighlightAttr = 7;
 
 // The name as the screen shows it: a directory with "/" after it, as screen text.
-std::string ShownName(const EntryText& entry);
+std::string ShownName(EntryText entry);
 // Exactly one cell wide: the shown name padded with blanks, or cut with "~".
-std::string CellText(const EntryText& entry);
+std::string CellText(EntryText entry);
 
 void DrawFrame(Console& con);
 // The path on the top line, never past column 68, and "F10:Drive" over its end.
