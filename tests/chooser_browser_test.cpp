@@ -556,6 +556,66 @@ TEST_F(ChooserTest, ADirectoryThatHasGoneStopsTheProgram) {
   EXPECT_EQ(run.Stop->Report, "Runtime error 002 at change to directory " + here + "/gone.");
 }
 
+// --- Reading a directory -------------------------------------------------------
+
+// Keeps each presented screen, and at present number n makes the file "p" n in
+// the current directory: a name that a listing shows was read after that present.
+class RecordingTerminal : public ScriptTerminal {
+ public:
+  using ScriptTerminal::ScriptTerminal;
+  void Present(const ScreenCells& cells, int column, int row) override {
+    ScriptTerminal::Present(cells, column, row);
+    Screens.push_back(cells);
+    const std::string name = "p" + std::to_string(Screens.size());
+    if (FILE* file = std::fopen(name.c_str(), "w")) std::fclose(file);
+  }
+  std::vector<ScreenCells> Screens;
+};
+
+std::string RowOf(const ScreenCells& cells, int row, int from, int to) {
+  std::string text;
+  for (int column = from; column <= to; ++column) {
+    AppendUtf8(text, Cp437ToUnicode(cells[static_cast<size_t>((row - 1) * kScreenWidth + column - 1)].Code));
+  }
+  return text;
+}
+
+TEST_F(ChooserTest, TheBoxAndPathAreOnTheTerminalBeforeTheDirectoryIsRead) {
+  TempDir dir;
+  const std::string here = Real(dir.Path());
+  MakeDir(here + "/sub");
+  auto terminal = std::make_unique<RecordingTerminal>("Down Enter");
+  RecordingTerminal& term = *terminal;
+  Browse run(std::move(terminal));
+  run.Choose(here);
+  ASSERT_FALSE(run.Returned);
+
+  // Presents: before reading here, two key waits, before reading sub, a key wait.
+  ASSERT_EQ(term.Screens.size(), 5u);
+  const std::string bar = "─────────────";
+  const std::string box = "┌" + bar + "┬" + bar + "┬" + bar + "┬" + bar + "┐";
+  const std::string blankRow = "│" + std::string(13, ' ') + "│" + std::string(13, ' ') + "│" +
+                               std::string(13, ' ') + "│" + std::string(13, ' ') + "│";
+  struct Case {
+    size_t present;
+    std::string path;
+  } cases[] = {{0, here}, {3, here + "/sub"}};
+  for (const auto& c : cases) {
+    const ScreenCells& shown = term.Screens[c.present];
+    std::string path = RowOf(shown, 4, 14, 59);
+    EXPECT_EQ(path.erase(path.find_last_not_of(' ') + 1), c.path) << c.present;
+    EXPECT_EQ(RowOf(shown, 4, 60, 68), "(reading)") << c.present;
+    EXPECT_EQ(RowOf(shown, 5, 13, 69), box) << c.present;
+    for (int row = 6; row <= 17; ++row) EXPECT_EQ(RowOf(shown, row, 13, 69), blankRow) << c.present << ", row " << row;
+  }
+  EXPECT_EQ(RowOf(term.Screens[1], 4, 60, 68), "F10:Drive");
+  // Each listing holds the file made at the present just before it was read.
+  EXPECT_EQ(RowOf(term.Screens[1], 6, 14, 26) + RowOf(term.Screens[1], 8, 14, 26), "../          p1           ");
+  EXPECT_EQ(run.PathLine(), here + "/sub");
+  EXPECT_EQ(run.Row(4, 60, 68), "F10:Drive");
+  EXPECT_EQ(run.Cells(), (std::vector<std::string>{"../", "p4"}));
+}
+
 // --- F10 -----------------------------------------------------------------------
 
 TEST_F(ChooserTest, F10AsksForADriveLetter) {

@@ -63,14 +63,14 @@ void DrawFrame(Console& con) {
   DrawRule(con, 6 + kViewRows, kUpRight, kTeeUp, kUpLeft);
 }
 
-void DrawPath(Console& con, std::string_view directory) {
+void DrawPath(Console& con, std::string_view directory, std::string_view label) {
   std::string shown = ToScreenText(directory);
   const size_t room = kPathLastColumn - kPathColumn + 1;
   if (shown.size() > room) shown.resize(room);
   con.ConsoleGoTo(kPathColumn, 4);
   con.ConsoleWrite(shown);
   con.ConsoleGoTo(kDriveColumn, 4);
-  con.ConsoleWrite("F10:Drive");
+  con.ConsoleWrite(label);
 }
 
 void DrawCells(Chooser& c) {

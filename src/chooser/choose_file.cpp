@@ -65,8 +65,12 @@ void RunListingCycles(Chooser& c) {
     c.RedrawCells = true;
     DrawFrame(c.Con);
     c.BrowseDir = CurrentDirectoryOrStop(c.Con);
-    DrawPath(c.Con, c.BrowseDir);
+    // A large or slow directory takes a while: the new box and path are on the
+    // terminal meanwhile, not the listing that is being left.
+    DrawPath(c.Con, c.BrowseDir, kReadingLabel);
+    c.Con.PresentNow();
     ListDirectory(c.List, c.NamePattern);
+    DrawPath(c.Con, c.BrowseDir);
     SelectFirstOrReselected(c);
     RunKeyLoop(c);
   } while (c.Rescan);
