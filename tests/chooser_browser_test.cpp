@@ -560,16 +560,21 @@ TEST_F(ChooserTest, ADirectoryThatHasGoneStopsTheProgram) {
 
 // Keeps each presented screen, and at present number n makes the file "p" n in
 // the current directory: a name that a listing shows was read after that present.
+// Files are made only below `root`, so that a stray present litters nothing.
 class RecordingTerminal : public ScriptTerminal {
  public:
-  using ScriptTerminal::ScriptTerminal;
+  RecordingTerminal(std::string_view keys, std::string root) : ScriptTerminal(keys), root_(std::move(root)) {}
   void Present(const ScreenCells& cells, int column, int row) override {
     ScriptTerminal::Present(cells, column, row);
     Screens.push_back(cells);
+    if (CurrentDirectory().rfind(root_, 0) != 0) return;
     const std::string name = "p" + std::to_string(Screens.size());
     if (FILE* file = std::fopen(name.c_str(), "w")) std::fclose(file);
   }
   std::vector<ScreenCells> Screens;
+
+ private:
+  std::string root_;
 };
 
 std::string RowOf(const ScreenCells& cells, int row, int from, int to) {
@@ -584,7 +589,7 @@ TEST_F(ChooserTest, TheBoxAndPathAreOnTheTerminalBeforeTheDirectoryIsRead) {
   TempDir dir;
   const std::string here = Real(dir.Path());
   MakeDir(here + "/sub");
-  auto terminal = std::make_unique<RecordingTerminal>("Down Enter");
+  auto terminal = std::make_unique<RecordingTerminal>("Down Enter", here);
   RecordingTerminal& term = *terminal;
   Browse run(std::move(terminal));
   run.Choose(here);
