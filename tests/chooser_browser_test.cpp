@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "chooser/browser_keys.h"
 #include "chooser/choose_file.h"
+#include "chooser/chooser_state.h"
 #include "chooser/path_expand.h"
 #include "console/cp437.h"
 #include "console/stop.h"
@@ -304,13 +307,13 @@ TEST_F(ChooserTest, ALongPathRunsUnderTheDriveKeyAndStopsAtColumn68) {
 std::string Numbered(const TempDir& dir, int size) {
   char name[16];
   for (int n = 2; n <= size; ++n) {
-    std::snprintf(name, sizeof name, "e%03d", n);
+    std::snprintf(name, sizeof name, "e%04d", n);
     dir.Write(name, "");
   }
   return Real(dir.Path());
 }
 
-int NumberOf(const std::string& cell) { return cell.rfind("../", 0) == 0 ? 1 : std::stoi(cell.substr(1, 3)); }
+int NumberOf(const std::string& cell) { return cell.rfind("../", 0) == 0 ? 1 : std::stoi(cell.substr(1, 4)); }
 
 std::string Repeat(const std::string& key, int times) {
   std::string keys;
@@ -360,10 +363,19 @@ TEST_F(ChooserTest, KeysMoveTheHighlightAndTheView) {
       {30, "Down z", 2, 0},
       {30, "Down E", 2, 0},
       {60, "End e", 2, 0},
+      // Far past the 400 entries that once fitted.
+      {1000, "End", 1000, 960},
+      {1000, "End PgUp", 952, 912},
+      {1000, "End Up Left", 987, 960},
+      {1000, "End " + Repeat("Up", 40), 960, 959},
+      {1000, Repeat("PgDn", 8), 385, 384},
+      {1000, Repeat("PgDn", 8) + "Down", 386, 384},
+      {1000, "End e", 2, 0},
   };
+  std::map<int, TempDir> dirs;  // one directory of each size serves every case
   for (const auto& c : cases) {
-    TempDir dir;
-    const std::string here = Numbered(dir, c.size);
+    auto [place, made] = dirs.try_emplace(c.size);
+    const std::string here = made ? Numbered(place->second, c.size) : Real(place->second.Path());
     Browse run(c.keys);
     run.Choose(here);
     ASSERT_FALSE(run.Returned) << c.keys;
@@ -373,6 +385,51 @@ TEST_F(ChooserTest, KeysMoveTheHighlightAndTheView) {
     EXPECT_EQ(viewStart, c.viewStart) << c.size << ": " << c.keys;
     EXPECT_EQ(NumberOf(run.Highlighted()), c.selected) << c.size << ": " << c.keys;
     EXPECT_EQ(viewStart + 12 * at->first + at->second, c.selected) << c.size << ": " << c.keys;
+  }
+}
+
+// The key loop alone on a list far longer than a 16-bit count can hold: the
+// files a000001 .. a069999 and then z.
+TEST(ChooserKeys, MoveThroughSeventyThousandEntries) {
+  struct Case {
+    std::string keys;
+    int64_t selected;
+    int64_t viewStart;
+    const char* highlighted;
+  } cases[] = {
+      {"End", 70000, 69984, "z            "},
+      {"End PgUp", 69952, 69936, "a069952      "},
+      {"End Up", 69999, 69984, "a069999      "},
+      {"End " + Repeat("Up", 17), 69983, 69982, "a069983      "},
+      {"z", 70000, 69984, "z            "},
+      {"z a", 1, 0, "a000001      "},
+      {Repeat("PgDn", 700), 33601, 33600, "a033601      "},
+      {Repeat("PgDn", 700) + "Right Right Right Left", 33625, 33600, "a033625      "},
+  };
+  EntryList list;
+  char name[16];
+  for (int n = 1; n < 70000; ++n) {
+    std::snprintf(name, sizeof name, "Fa%06d", n);
+    list.AddEntry(name);
+  }
+  list.AddEntry("Fz");
+  for (const auto& c : cases) {
+    ScriptTerminal term(c.keys);
+    Console con(term);
+    Chooser chooser(con);
+    chooser.List = list;
+    chooser.SelectedEntry = 1;
+    chooser.RedrawCells = true;
+    EXPECT_THROW(RunKeyLoop(chooser), test::ScriptEnded) << c.keys;
+    EXPECT_EQ(chooser.SelectedEntry, c.selected) << c.keys;
+    EXPECT_EQ(chooser.ViewStart, c.viewStart) << c.keys;
+    const int64_t place = c.selected - c.viewStart - 1;
+    const int column = 14 + 14 * static_cast<int>(place / 12);
+    const int row = 6 + static_cast<int>(place % 12);
+    std::string cell;
+    for (int x = column; x < column + 13; ++x) cell.push_back(static_cast<char>(con.CellAt(x, row).Code));
+    EXPECT_EQ(cell, c.highlighted) << c.keys;
+    EXPECT_EQ(con.CellAt(column, row).Attr, 7) << c.keys;
   }
 }
 
@@ -450,22 +507,22 @@ TEST_F(ChooserTest, LeavingThroughTheParentHighlightsTheDirectoryJustLeft) {
   TempDir dir;
   const std::string here = Real(dir.Path());
   char name[16];
-  for (int i = 0; i < 60; ++i) {
-    std::snprintf(name, sizeof name, "d%02d", i);
+  for (int i = 0; i < 450; ++i) {
+    std::snprintf(name, sizeof name, "d%03d", i);
     MakeDir(here + "/" + name);
   }
   MakeDir(here + "/sub");
   dir.Write("zfile", "");
-  // Entries of here: ../ d00/ .. d59/ sub/ zfile, so sub/ is entry 62.
+  // Entries of here: ../ d000/ .. d449/ sub/ zfile, so sub/ is entry 452.
   Browse run("Enter");
   run.Choose(here + "/sub");
   EXPECT_EQ(run.PathLine(), here);
   EXPECT_EQ(run.Highlighted(), "sub/         ");
-  EXPECT_EQ(run.Cell(0, 1).substr(0, 4), "d47/");  // the view that holds entry 62 starts at 49
+  EXPECT_EQ(run.Cell(0, 1).substr(0, 5), "d431/");  // the view that holds entry 452 starts at 433
 
   Browse twice("Enter Up Enter Enter");
   twice.Choose(here + "/sub");
-  EXPECT_EQ(twice.Highlighted(), "d59/         ");
+  EXPECT_EQ(twice.Highlighted(), "d449/        ");
 }
 
 TEST_F(ChooserTest, ARefusedDirectoryBeepsAndTheListingStays) {
@@ -497,6 +554,71 @@ TEST_F(ChooserTest, ADirectoryThatHasGoneStopsTheProgram) {
   ASSERT_TRUE(run.Stop.has_value());
   EXPECT_EQ(run.Stop->ExitCode, ENOENT);
   EXPECT_EQ(run.Stop->Report, "Runtime error 002 at change to directory " + here + "/gone.");
+}
+
+// --- Reading a directory -------------------------------------------------------
+
+// Keeps each presented screen, and at present number n makes the file "p" n in
+// the current directory: a name that a listing shows was read after that present.
+// Files are made only below `root`, so that a stray present litters nothing.
+class RecordingTerminal : public ScriptTerminal {
+ public:
+  RecordingTerminal(std::string_view keys, std::string root) : ScriptTerminal(keys), root_(std::move(root)) {}
+  void Present(const ScreenCells& cells, int column, int row) override {
+    ScriptTerminal::Present(cells, column, row);
+    Screens.push_back(cells);
+    if (CurrentDirectory().rfind(root_, 0) != 0) return;
+    const std::string name = "p" + std::to_string(Screens.size());
+    if (FILE* file = std::fopen(name.c_str(), "w")) std::fclose(file);
+  }
+  std::vector<ScreenCells> Screens;
+
+ private:
+  std::string root_;
+};
+
+std::string RowOf(const ScreenCells& cells, int row, int from, int to) {
+  std::string text;
+  for (int column = from; column <= to; ++column) {
+    AppendUtf8(text, Cp437ToUnicode(cells[static_cast<size_t>((row - 1) * kScreenWidth + column - 1)].Code));
+  }
+  return text;
+}
+
+TEST_F(ChooserTest, TheBoxAndPathAreOnTheTerminalBeforeTheDirectoryIsRead) {
+  TempDir dir;
+  const std::string here = Real(dir.Path());
+  MakeDir(here + "/sub");
+  auto terminal = std::make_unique<RecordingTerminal>("Down Enter", here);
+  RecordingTerminal& term = *terminal;
+  Browse run(std::move(terminal));
+  run.Choose(here);
+  ASSERT_FALSE(run.Returned);
+
+  // Presents: before reading here, two key waits, before reading sub, a key wait.
+  ASSERT_EQ(term.Screens.size(), 5u);
+  const std::string bar = "─────────────";
+  const std::string box = "┌" + bar + "┬" + bar + "┬" + bar + "┬" + bar + "┐";
+  const std::string blankRow = "│" + std::string(13, ' ') + "│" + std::string(13, ' ') + "│" +
+                               std::string(13, ' ') + "│" + std::string(13, ' ') + "│";
+  struct Case {
+    size_t present;
+    std::string path;
+  } cases[] = {{0, here}, {3, here + "/sub"}};
+  for (const auto& c : cases) {
+    const ScreenCells& shown = term.Screens[c.present];
+    std::string path = RowOf(shown, 4, 14, 59);
+    EXPECT_EQ(path.erase(path.find_last_not_of(' ') + 1), c.path) << c.present;
+    EXPECT_EQ(RowOf(shown, 4, 60, 68), "(reading)") << c.present;
+    EXPECT_EQ(RowOf(shown, 5, 13, 69), box) << c.present;
+    for (int row = 6; row <= 17; ++row) EXPECT_EQ(RowOf(shown, row, 13, 69), blankRow) << c.present << ", row " << row;
+  }
+  EXPECT_EQ(RowOf(term.Screens[1], 4, 60, 68), "F10:Drive");
+  // Each listing holds the file made at the present just before it was read.
+  EXPECT_EQ(RowOf(term.Screens[1], 6, 14, 26) + RowOf(term.Screens[1], 8, 14, 26), "../          p1           ");
+  EXPECT_EQ(run.PathLine(), here + "/sub");
+  EXPECT_EQ(run.Row(4, 60, 68), "F10:Drive");
+  EXPECT_EQ(run.Cells(), (std::vector<std::string>{"../", "p4"}));
 }
 
 // --- F10 -----------------------------------------------------------------------

@@ -29,13 +29,13 @@ using test::TempDir;
 
 std::vector<std::string> Entries(const EntryList& list) {
   std::vector<std::string> texts;
-  for (int n = 1; n <= list.EntryCount; ++n) texts.emplace_back(list.Entry(n).View());
+  for (int64_t n = 1; n <= list.EntryCount(); ++n) texts.emplace_back(list.Entry(n).View());
   return texts;
 }
 
 EntryList ListOf(const std::vector<std::string>& texts) {
   EntryList list;
-  for (const auto& text : texts) AddEntry(list, text);
+  for (const auto& text : texts) list.AddEntry(text);
   return list;
 }
 
@@ -118,24 +118,25 @@ TEST(ChooserListing, CollectsDirectoriesAndMatchingFiles) {
   }
 }
 
-TEST(ChooserListing, AFullListKeepsTheFirstNamesAndTheLast) {
+TEST(ChooserListing, HoldsEveryEntryInOrder) {
   TempDir dir;
   char name[16];
-  for (int i = 0; i < 450; ++i) {
-    std::snprintf(name, sizeof name, "f%03d", i);
+  std::vector<std::string> expected = {"D.."};
+  for (int i = 0; i < 30; ++i) {
+    std::snprintf(name, sizeof name, "sub%02d", i);
+    ASSERT_EQ(::mkdir(dir.PathOf(name).c_str(), 0755), 0);
+    expected.push_back(std::string("D") + name);
+  }
+  for (int i = 0; i < 1200; ++i) {
+    std::snprintf(name, sizeof name, "f%04d", i);
     dir.Write(name, "");
+    expected.push_back(std::string("F") + name);
   }
   InDirectory in(dir.Path());
   EntryList list;
+  list.AddEntry("Fleft over from an earlier listing");
   ListDirectory(list, "*.*");
-  // The parent is found first and counts towards the 400.
-  std::vector<std::string> expected = {"D.."};
-  for (int i = 0; i < 398; ++i) {
-    std::snprintf(name, sizeof name, "Ff%03d", i);
-    expected.emplace_back(name);
-  }
-  expected.emplace_back("Ff449");
-  EXPECT_EQ(list.EntryCount, MAX_ENTRIES);
+  EXPECT_EQ(list.EntryCount(), 1231);
   EXPECT_EQ(Entries(list), expected);
 }
 
@@ -178,14 +179,6 @@ TEST(ChooserListing, AnUnreadableDirectoryStillOffersItsParent) {
   EXPECT_EQ(*verdict, "");
 }
 
-TEST(ChooserEntries, AddingPastTheLimitReplacesTheLastEntry) {
-  EntryList list;
-  for (int i = 1; i <= MAX_ENTRIES + 5; ++i) AddEntry(list, "F" + std::to_string(i));
-  EXPECT_EQ(list.EntryCount, MAX_ENTRIES);
-  EXPECT_EQ(list.Entry(MAX_ENTRIES - 1).View(), "F399");
-  EXPECT_EQ(list.Entry(MAX_ENTRIES).View(), "F405");
-}
-
 TEST(ChooserSort, OrdersByUnsignedCodes) {
   struct Case {
     std::vector<std::string> given;
@@ -203,14 +196,15 @@ TEST(ChooserSort, OrdersByUnsignedCodes) {
   };
   for (const auto& c : cases) {
     EntryList list = ListOf(c.given);
-    SortEntries(list);
+    list.SortEntries();
     EXPECT_EQ(Entries(list), c.sorted) << Describe(c.given);
   }
 }
 
 TEST(ChooserSort, SortsInOrderReversedAndShuffledListsOfEverySize) {
   std::mt19937 random(46);
-  for (int count : {3, 7, 12, 48, 129, 399, 400}) {
+  // Past 65,535 entries, too, where a 16-bit count would wrap.
+  for (int count : {3, 7, 12, 48, 129, 400, 70000}) {
     std::vector<std::string> texts;
     for (int i = 0; i < count; ++i) {
       std::string name(1 + random() % 6, ' ');
@@ -222,7 +216,7 @@ TEST(ChooserSort, SortsInOrderReversedAndShuffledListsOfEverySize) {
     std::vector<std::string> reversed(sorted.rbegin(), sorted.rend());
     for (const auto* given : {&sorted, &reversed, &texts}) {
       EntryList list = ListOf(*given);
-      SortEntries(list);
+      list.SortEntries();
       EXPECT_EQ(Entries(list), sorted) << count << " entries";
     }
   }

@@ -39,7 +39,7 @@ std::string_view LastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-void EnterDirectory(Chooser& c, const EntryText& entry) {
+void EnterDirectory(Chooser& c, EntryText entry) {
   const std::string name(entry.Name());
   if (::chdir(name.c_str()) != 0) {
     const int error = errno;
@@ -57,8 +57,8 @@ void EnterDirectory(Chooser& c, const EntryText& entry) {
 }
 
 void Enter(Chooser& c) {
-  if (c.List.EntryCount == 0) return;
-  const EntryText& entry = c.List.Entry(c.SelectedEntry);
+  if (c.List.EntryCount() == 0) return;
+  const EntryText entry = c.List.Entry(c.SelectedEntry);
   if (entry.IsDirectory()) {
     EnterDirectory(c, entry);
     return;
@@ -81,13 +81,13 @@ void ChangeDrive(Chooser& c) {
 }
 
 void Jump(Chooser& c, uint8_t code) {
-  const int count = c.List.EntryCount;
+  const int64_t count = c.List.EntryCount();
   if (count == 0) return;
-  for (int step = 1; step < count; ++step) {
-    const int number = (c.SelectedEntry - 1 + step) % count + 1;
+  for (int64_t step = 1; step < count; ++step) {
+    const int64_t number = (c.SelectedEntry - 1 + step) % count + 1;
     const std::string shown = ShownName(c.List.Entry(number));
     if (!shown.empty() && static_cast<uint8_t>(shown[0]) == code) {
-      c.SelectedEntry = static_cast<int16_t>(number);
+      c.SelectedEntry = number;
       return;
     }
   }
@@ -103,7 +103,7 @@ void ExtendedKey(Chooser& c, uint8_t scan) {
       c.SelectedEntry = 1;
       break;
     case kEnd:
-      c.SelectedEntry = c.List.EntryCount;
+      c.SelectedEntry = c.List.EntryCount();
       break;
     case kPgUp:
       c.ViewStart -= kViewCells;
@@ -118,7 +118,7 @@ void ExtendedKey(Chooser& c, uint8_t scan) {
       if (c.SelectedEntry <= c.ViewStart) --c.ViewStart;
       break;
     case kDown:
-      if (c.SelectedEntry < c.List.EntryCount) ++c.SelectedEntry;
+      if (c.SelectedEntry < c.List.EntryCount()) ++c.SelectedEntry;
       if (c.SelectedEntry > c.ViewStart + kViewCells) ++c.ViewStart;
       break;
     case kLeft:
@@ -143,17 +143,17 @@ void ExtendedKey(Chooser& c, uint8_t scan) {
 }  // namespace
 
 void ApplyRangeAndView(Chooser& c) {
-  const int count = c.List.EntryCount;
+  const int64_t count = c.List.EntryCount();
   if (count == 0) {
     c.SelectedEntry = 0;
   } else if (c.SelectedEntry > count) {
-    c.SelectedEntry = static_cast<int16_t>(count);
+    c.SelectedEntry = count;
   } else if (c.SelectedEntry < 1) {
     c.SelectedEntry = 1;
   }
   if (c.ViewStart < 0 || c.ViewStart > count || c.SelectedEntry <= c.ViewStart ||
       c.SelectedEntry > c.ViewStart + kViewCells) {
-    c.ViewStart = static_cast<int16_t>((c.SelectedEntry - 1) / kViewCells * kViewCells);
+    c.ViewStart = (c.SelectedEntry - 1) / kViewCells * kViewCells;
   }
 }
 

@@ -32,13 +32,13 @@ void DrawRule(Console& con, int row, char left, char tee, char right) {
 
 }  // namespace
 
-std::string ShownName(const EntryText& entry) {
+std::string ShownName(EntryText entry) {
   std::string shown = ToScreenText(entry.Name());
   if (entry.IsDirectory()) shown.push_back('/');
   return shown;
 }
 
-std::string CellText(const EntryText& entry) {
+std::string CellText(EntryText entry) {
   std::string cell = ShownName(entry);
   if (cell.size() > static_cast<size_t>(kCellWidth)) {
     cell.resize(kCellWidth - 1);
@@ -63,28 +63,28 @@ void DrawFrame(Console& con) {
   DrawRule(con, 6 + kViewRows, kUpRight, kTeeUp, kUpLeft);
 }
 
-void DrawPath(Console& con, std::string_view directory) {
+void DrawPath(Console& con, std::string_view directory, std::string_view label) {
   std::string shown = ToScreenText(directory);
   const size_t room = kPathLastColumn - kPathColumn + 1;
   if (shown.size() > room) shown.resize(room);
   con.ConsoleGoTo(kPathColumn, 4);
   con.ConsoleWrite(shown);
   con.ConsoleGoTo(kDriveColumn, 4);
-  con.ConsoleWrite("F10:Drive");
+  con.ConsoleWrite(label);
 }
 
 void DrawCells(Chooser& c) {
   for (int k = 0; k < kViewColumns; ++k) {
     for (int j = 1; j <= kViewRows; ++j) {
       c.Con.ConsoleGoTo(kPathColumn + (kCellWidth + 1) * k, 5 + j);
-      const int number = c.ViewStart + kViewRows * k + j;
+      const int64_t number = c.ViewStart + kViewRows * k + j;
       if (number == c.SelectedEntry) {
-        c.SelectedColumn = static_cast<int16_t>(k + 1);
+        c.SelectedColumn = k + 1;
         c.Con.TextAttr = kHighlightAttr;
       } else {
         c.Con.TextAttr = kBoxAttr;
       }
-      if (number <= c.List.EntryCount) {
+      if (number <= c.List.EntryCount()) {
         c.Con.ConsoleWrite(CellText(c.List.Entry(number)));
       } else {
         c.Con.ConsoleWrite(std::string(kCellWidth, ' '));

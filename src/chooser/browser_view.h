@@ -12,13 +12,18 @@ constexpr uint8_t kBoxAttr = 0x78;
 constexpr uint8_t kHighlightAttr = 7;
 
 // The name as the screen shows it: a directory with "/" after it, as screen text.
-std::string ShownName(const EntryText& entry);
+std::string ShownName(EntryText entry);
 // Exactly one cell wide: the shown name padded with blanks, or cut with "~".
-std::string CellText(const EntryText& entry);
+std::string CellText(EntryText entry);
+
+// The label over the path's end: the drive key, or while the directory is read
+// (when no key is taken) a note saying so.
+constexpr std::string_view kDriveLabel = "F10:Drive";
+constexpr std::string_view kReadingLabel = "(reading)";
 
 void DrawFrame(Console& con);
-// The path on the top line, never past column 68, and "F10:Drive" over its end.
-void DrawPath(Console& con, std::string_view directory);
+// The path on the top line, never past column 68, and the label over its end.
+void DrawPath(Console& con, std::string_view directory, std::string_view label = kDriveLabel);
 // Draws all 48 cells and notes the view column of the highlighted one.
 void DrawCells(Chooser& c);
 void ShowDrivePrompt(Console& con);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 #include "chooser/browser_keys.h"
 #include "chooser/browser_view.h"
@@ -50,10 +49,10 @@ void SelectFirstOrReselected(Chooser& c) {
   c.SelectedEntry = 1;
   c.ViewStart = 0;
   if (c.ReselectEntry.empty()) return;
-  c.SelectedEntry = c.List.EntryCount;
-  for (int n = 1; n <= c.List.EntryCount; ++n) {
+  c.SelectedEntry = c.List.EntryCount();
+  for (int64_t n = 1; n <= c.List.EntryCount(); ++n) {
     if (c.List.Entry(n).View() == c.ReselectEntry) {
-      c.SelectedEntry = static_cast<int16_t>(n);
+      c.SelectedEntry = n;
       break;
     }
   }
@@ -66,8 +65,12 @@ void RunListingCycles(Chooser& c) {
     c.RedrawCells = true;
     DrawFrame(c.Con);
     c.BrowseDir = CurrentDirectoryOrStop(c.Con);
-    DrawPath(c.Con, c.BrowseDir);
+    // A large or slow directory takes a while: the new box and path are on the
+    // terminal meanwhile, not the listing that is being left.
+    DrawPath(c.Con, c.BrowseDir, kReadingLabel);
+    c.Con.PresentNow();
     ListDirectory(c.List, c.NamePattern);
+    DrawPath(c.Con, c.BrowseDir);
     SelectFirstOrReselected(c);
     RunKeyLoop(c);
   } while (c.Rescan);
@@ -76,9 +79,7 @@ void RunListingCycles(Chooser& c) {
 }  // namespace
 
 std::string ChooseFile(Console& con, const std::string& argument) {
-  // The list holds 400 whole names: too large to put on the stack lightly.
-  auto chooser = std::make_unique<Chooser>(con);
-  Chooser& c = *chooser;
+  Chooser c(con);
   c.NamePattern = argument;
   c.SavedDir = CurrentDirectory();
   DirectoryRestore restore(c.SavedDir);

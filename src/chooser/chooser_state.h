@@ -23,9 +23,9 @@ struct Chooser {
   std::string ChooserResult;  // the chosen path, or empty
 
   EntryList List;
-  int16_t SelectedEntry = 0;   // 1..EntryCount, 0 only for an empty list
-  int16_t ViewStart = 0;       // entries ahead of the first cell
-  int16_t SelectedColumn = 1;  // view column of the highlighted cell when last drawn
+  int64_t SelectedEntry = 0;  // 1..EntryCount, 0 only for an empty list
+  int64_t ViewStart = 0;      // entries ahead of the first cell
+  int SelectedColumn = 1;     // view column of the highlighted cell when last drawn
   bool Rescan = false;
   bool RedrawCells = false;
   bool LoopEnded = false;

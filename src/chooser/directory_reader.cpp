@@ -5,7 +5,8 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <memory>
+#include <string_view>
 
 namespace quor {
 namespace {
@@ -27,27 +28,29 @@ bool IsDirectoryAt(DIR* dir, const dirent& entry) {
 
 }  // namespace
 
-void DirectoryReader::ReadCurrent() {
-  names_.clear();
-  atRoot_ = SameFile(".", "/");
+void ReadCurrentDirectory(const NameVisitor& found) {
+  const bool atRoot = SameFile(".", "/");
   bool parentSeen = false;
-  if (DIR* dir = ::opendir(".")) {
+  if (const std::unique_ptr<DIR, int (*)(DIR*)> open(::opendir("."), ::closedir); open) {
+    DIR* dir = open.get();
     // A failed read ends the listing with what was read so far.
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
-      if (name == "..") parentSeen = true;
-      names_.push_back({std::string(name), name == "." || name == ".." || IsDirectoryAt(dir, *entry)});
+      if (name == ".") continue;
+      if (name == "..") {
+        parentSeen = true;
+        if (!atRoot) found(entry->d_name, true);
+        continue;
+      }
+      found(entry->d_name, IsDirectoryAt(dir, *entry));
     }
-    ::closedir(dir);
   }
-  if (!parentSeen) names_.push_back({"..", true});
-  std::sort(names_.begin(), names_.end(),
-            [](const DirectoryName& a, const DirectoryName& b) { return a.Name < b.Name; });
+  if (!parentSeen && !atRoot) found("..", true);
 }
 
-bool MatchesPattern(const std::string& pattern, const std::string& name) {
+bool MatchesPattern(const std::string& pattern, const char* name) {
   if (pattern == "*.*") return true;
-  return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+  return ::fnmatch(pattern.c_str(), name, 0) == 0;
 }
 
 }  // namespace quor

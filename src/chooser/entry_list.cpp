@@ -1,67 +1,42 @@
 #include "chooser/entry_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
-#include <utility>
 
 #include "chooser/directory_reader.h"
 
 namespace quor {
 
-void AddEntry(EntryList& list, std::string_view text) {
-  if (list.EntryCount < MAX_ENTRIES) ++list.EntryCount;
-  EntryText& slot = list.Slots[static_cast<size_t>(list.EntryCount - 1)];
-  const size_t length = std::min(text.size(), static_cast<size_t>(kMaxEntryText));
-  std::memcpy(slot.Text, text.data(), length);
-  slot.Length = static_cast<uint16_t>(length);
+EntryText EntryList::Entry(int64_t n) const { return {TextOf(slots_[static_cast<size_t>(n - 1)])}; }
+
+void EntryList::Clear() {
+  bytes_.clear();
+  slots_.clear();
 }
 
-bool EntryLess(const EntryText& a, const EntryText& b) {
-  const size_t common = std::min(a.Length, b.Length);
-  const int order = std::memcmp(a.Text, b.Text, common);  // memcmp compares unsigned bytes
-  if (order != 0) return order < 0;
-  return a.Length < b.Length;
+void EntryList::AddEntry(std::string_view text) {
+  slots_.push_back({bytes_.size(), static_cast<uint32_t>(text.size())});
+  bytes_.append(text);
 }
 
-void SortEntries(EntryList& list) {
-  const int count = list.EntryCount;
-  int gap = 1;
-  while (gap < count) gap *= 2;
-  while (gap > 1) {
-    gap /= 2;
-    bool exchanged = true;
-    while (exchanged) {
-      exchanged = false;
-      for (int i = 1; i <= count - gap; ++i) {
-        EntryText& low = list.Slots[static_cast<size_t>(i - 1)];
-        EntryText& high = list.Slots[static_cast<size_t>(i + gap - 1)];
-        if (EntryLess(high, low)) {
-          std::swap(low, high);
-          exchanged = true;
-        }
-      }
-    }
-  }
+void EntryList::SortEntries() {
+  // string_view compares through char_traits<char>, which orders bytes as unsigned.
+  std::sort(slots_.begin(), slots_.end(),
+            [this](const Slot& a, const Slot& b) { return TextOf(a) < TextOf(b); });
 }
 
 void ListDirectory(EntryList& list, std::string_view pattern) {
-  list.EntryCount = 0;
-  DirectoryReader reader;
-  reader.ReadCurrent();
+  list.Clear();
   const std::string filePattern(pattern);
   std::string text;
-  for (const auto& found : reader.Names()) {
-    if (!found.IsDirectory || found.Name == "." || (found.Name == ".." && reader.AtRoot())) continue;
-    text.assign(1, kDirectoryMark).append(found.Name);
-    AddEntry(list, text);
-  }
-  for (const auto& found : reader.Names()) {
-    if (found.IsDirectory || !MatchesPattern(filePattern, found.Name)) continue;
-    text.assign(1, kFileMark).append(found.Name);
-    AddEntry(list, text);
-  }
-  SortEntries(list);
+  // Every entry is kept and the list is sorted afterwards, so one walk over the
+  // directory serves for the directories and the files alike.
+  ReadCurrentDirectory([&](const char* name, bool isDirectory) {
+    if (!isDirectory && !MatchesPattern(filePattern, name)) return;
+    text.assign(1, isDirectory ? kDirectoryMark : kFileMark).append(name);
+    list.AddEntry(text);
+  });
+  list.SortEntries();
 }
 
 }  // namespace quor

@@ -1,46 +1,49 @@
 #pragma once
 // The chooser's list of one directory: subdirectories first, then the files that
-// fit the pattern, in byte order, in fixed storage.
-#include <array>
+// fit the pattern, in byte order. It holds every entry, however many there are.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quor {
-
-constexpr int MAX_ENTRIES = 400;
-// The kind mark and a whole name (names are at most 255 bytes on POSIX file systems).
-constexpr int kMaxEntryText = 1 + 255;
 
 constexpr char kDirectoryMark = 'D';
 constexpr char kFileMark = 'F';
 
 // One entry: the kind mark ("D" or "F") followed by the name as the system reports it.
 struct EntryText {
-  uint16_t Length = 0;
-  char Text[kMaxEntryText] = {};
+  std::string_view Text;
 
-  std::string_view View() const { return {Text, Length}; }
-  char Kind() const { return Length > 0 ? Text[0] : '\0'; }
-  std::string_view Name() const { return View().substr(Length > 0 ? 1 : 0); }
+  std::string_view View() const { return Text; }
+  char Kind() const { return Text.empty() ? '\0' : Text.front(); }
+  std::string_view Name() const { return Text.substr(Text.empty() ? 0 : 1); }
   bool IsDirectory() const { return Kind() == kDirectoryMark; }
 };
 
-struct EntryList {
-  // Entry n (1..EntryCount) is Slots[n - 1]; slots above EntryCount are never read.
-  std::array<EntryText, MAX_ENTRIES> Slots;
-  int16_t EntryCount = 0;
+class EntryList {
+ public:
+  int64_t EntryCount() const { return static_cast<int64_t>(slots_.size()); }
+  // Entry n, 1..EntryCount; valid until the list changes.
+  EntryText Entry(int64_t n) const;
 
-  const EntryText& Entry(int n) const { return Slots[static_cast<size_t>(n - 1)]; }
+  void Clear();
+  void AddEntry(std::string_view text);
+  // Plain byte order over unsigned codes; a text that is the start of another is less.
+  void SortEntries();
+
+ private:
+  // The texts lie end to end in one buffer, which keeps a directory of a few
+  // hundred thousand names to a few bytes of overhead each.
+  struct Slot {
+    uint64_t Offset = 0;
+    uint32_t Length = 0;
+  };
+  std::string_view TextOf(const Slot& slot) const { return {bytes_.data() + slot.Offset, slot.Length}; }
+
+  std::string bytes_;
+  std::vector<Slot> slots_;
 };
-
-// Adds one entry; once the list is full each further entry replaces the last one.
-void AddEntry(EntryList& list, std::string_view text);
-
-// Plain byte order over unsigned codes; a text that is the start of another is less.
-bool EntryLess(const EntryText& a, const EntryText& b);
-
-// Orders entries 1..EntryCount in place: a diminishing-gap exchange sort.
-void SortEntries(EntryList& list);
 
 // Fills the list from the current directory: its subdirectories (after following
 // links, "." never and ".." everywhere but the root), then the other names that
