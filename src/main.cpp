@@ -1,7 +1,9 @@
 // quor: the command line, the terminal, one run, and the report after the terminal is back.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -13,20 +15,22 @@
 #include "console/cp437.h"
 #include "console/curses_terminal.h"
 #include "console/stop.h"
+#include "editor/command_line.h"
 #include "editor/startup.h"
-#include "screen/help_text.h"
 
 namespace {
 
-constexpr std::string_view kUsage = "Usage: QUOR <filename>";
-constexpr std::string_view kVersion = "Quorlin 1.02";
-
-void PrintHelp() {
-  std::printf("%s\n\n", kUsage.data());
-  std::printf("Edits a file in place, one page of 128 bytes at a time. Without a file name,\n"
-              "or with a directory or a pattern such as '*.bin', a file browser opens.\n\n");
-  for (const auto line : quor::kHelpLines) std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-  std::printf("\n   Alt-1 .. Alt-0 work as F1 .. F10 where the terminal keeps function keys.\n");
+// A closed standard descriptor would be taken by the next open, the edited
+// file's among them, and a diagnostic meant for standard error would then land
+// in the file. Each is opened on /dev/null first; the lowest free number is the
+// one that is closed, since those below it are open by then.
+bool OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (opened != fd) return false;
+  }
+  return true;
 }
 
 // Screen texts reach standard error as glyphs, never as raw bytes.
@@ -35,7 +39,7 @@ void PrintReport(const std::string& report) {
   std::string text = quor::ScreenTextToUtf8(report);
   if (!utf8) {
     text.clear();
-    for (char c : report) text.push_back(static_cast<unsigned char>(c) < 128 ? c : '?');
+    for (char c : report) text.push_back(c >= ' ' && c <= '~' ? c : '?');
   }
   std::fprintf(stderr, "%s\n", text.c_str());
 }
@@ -43,28 +47,27 @@ void PrintReport(const std::string& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string argument;
-  if (argc > 1) {
-    const std::string_view first = argv[1];
-    if (first == "--help" || first == "-h") {
-      PrintHelp();
+  if (!OpenClosedStandardDescriptors()) return 1;
+  std::setlocale(LC_ALL, "");
+  const quor::CommandLine line = quor::ParseCommandLine(argc, argv);
+  switch (line.Do) {
+    case quor::CommandLine::Action::kHelp:
+      std::fputs(quor::HelpText().c_str(), stdout);
       return 0;
-    }
-    if (first == "--version") {
-      std::printf("%s\n", kVersion.data());
+    case quor::CommandLine::Action::kVersion:
+      std::printf("%s\n", quor::kVersionText.data());
       return 0;
-    }
-    if (first == "--") {
-      if (argc > 2) argument = argv[2];
-    } else {
-      argument = first;
-    }
+    case quor::CommandLine::Action::kBadUsage:
+      PrintReport(line.Error);
+      std::fprintf(stderr, "%s\n", quor::kUsageLine.data());
+      return quor::kBadUsageExitCode;
+    case quor::CommandLine::Action::kRun:
+      break;
   }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "quor: standard input and output must be a terminal\n");
     return 1;
   }
-  std::setlocale(LC_ALL, "");
   std::string error;
   auto terminal = quor::CursesTerminal::Open(error);
   if (!terminal) {
@@ -77,11 +80,12 @@ int main(int argc, char** argv) {
   std::string report;
   {
     quor::Editor editor(console);
+    editor.State.ReadOnly = line.ReadOnly;
     try {
-      quor::RunQuorlin(editor, argument);
+      quor::RunQuorlin(editor, line.Argument);
     } catch (const quor::ProgramStop& stop) {
       exitCode = stop.ExitCode;
-      report = stop.Report;
+      report = stop.Detail.empty() ? stop.Report : stop.Detail;
     } catch (const std::exception& e) {
       exitCode = 70;  // EX_SOFTWARE: a fault of the program itself
       report = std::string("Internal error: ") + e.what();

@@ -56,13 +56,13 @@ std::string MakeUnopenable(const TempDir& dir, const std::string& kind) {
 
 class CouldNotOpen : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(CouldNotOpen, SaysSoOnTheBottomLineWithExitCodeZero) {
+TEST_P(CouldNotOpen, SaysSoOnTheBottomLineWithExitCodeOne) {
   TempDir dir;
   const std::string path = MakeUnopenable(dir, GetParam());
   Session run;
   const Outcome out = run.Run(path);
   EXPECT_TRUE(out.Stopped);
-  EXPECT_EQ(out.ExitCode, 0);
+  EXPECT_EQ(out.ExitCode, 1);
   const std::string expected = ScreenTextToUtf8(ToScreenText("Could not open " + path).substr(0, 80));
   EXPECT_EQ(out.Report, expected);
   EXPECT_EQ(run.Row(24, 1, static_cast<int>(expected.size())), expected);
@@ -101,7 +101,7 @@ TEST(Startup, ReadOnlyFileCannotBeOpened) {
   const auto verdict = test::InChild(test::DropRoot, [&path] {
     Session run;
     const Outcome out = run.Run(path);
-    return std::string(out.Stopped && out.ExitCode == 0 && out.Report == "Could not open " + path
+    return std::string(out.Stopped && out.ExitCode == 1 && out.Report == "Could not open " + path
                            ? ""
                            : "the read-only file was opened");
   });

@@ -11,6 +11,7 @@ class Console;
 struct ProgramStop {
   int ExitCode = 0;
   std::string Report;  // a screen text (code page 437), already on the virtual screen
+  std::string Detail = {};  // when not empty, standard error gets this screen text instead
 };
 
 // The stop for a failed file or directory operation: "Runtime error NNN at PLACE."

@@ -38,6 +38,7 @@ struct EditorState {
   std::string AddressText;
   bool KeyPending = false;
   bool InputAborted = false;
+  bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
 };
 
 }  // namespace quor

@@ -19,17 +19,18 @@ PageFile::~PageFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int PageFile::Open(const std::string& path) {
+int PageFile::Open(const std::string& path, Access access) {
   // Look before opening: opening a device or a FIFO can have effects of its own.
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return errno;
-  if (!EditableKind(info.st_mode)) return EINVAL;
-  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!EditableKind(info.st_mode)) return kNotEditableError;
+  const int mode = access == Access::kReadOnly ? O_RDONLY : O_RDWR;
+  const int fd = ::open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   // The path may have been replaced since the look; what counts is what was opened.
   if (::fstat(fd, &info) != 0 || !EditableKind(info.st_mode)) {
     ::close(fd);
-    return EINVAL;
+    return kNotEditableError;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

@@ -8,6 +8,9 @@
 
 namespace quor {
 
+// What Open gives for a directory, a FIFO, a socket or a character device.
+constexpr int kNotEditableError = -1;
+
 class PageFile {
  public:
   PageFile() = default;
@@ -15,9 +18,11 @@ class PageFile {
   PageFile& operator=(const PageFile&) = delete;
   ~PageFile();
 
-  // Opens an existing regular file or block device for reading and writing.
-  // Never blocks (FIFOs, devices); anything else is refused. Returns 0 or an errno.
-  int Open(const std::string& path);
+  enum class Access { kReadWrite, kReadOnly };
+
+  // Opens an existing regular file or block device. Never blocks (FIFOs,
+  // devices). Returns 0, an errno, or kNotEditableError for any other kind.
+  int Open(const std::string& path, Access access = Access::kReadWrite);
   bool IsOpen() const { return fd_ >= 0; }
 
   // The length in bytes. Returns 0 or an errno.

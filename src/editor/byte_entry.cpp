@@ -72,6 +72,13 @@ void TextEntry(Editor& ed) {
   StepForward(ed);
 }
 
+// In view-only mode a command that would change the page only beeps.
+bool RefusedWhenViewOnly(Editor& ed) {
+  if (!ed.State.ReadOnly) return false;
+  ed.Con.ConsoleWrite('\a');
+  return true;
+}
+
 // F4 and F9 change the byte and move on, but never into the next page.
 void StepWithinPage(Editor& ed) {
   if (ed.State.CursorOffset < ed.State.PageLength - 1) StepForward(ed);
@@ -81,6 +88,7 @@ void StepWithinPage(Editor& ed) {
 
 void ByteEntry(Editor& ed) {
   auto& s = ed.State;
+  if (RefusedWhenViewOnly(ed)) return;
   if (s.LastKey == kCtrlP) s.LastKey = ed.Con.ConsoleGetKey();
   switch (s.EditMode) {
     case kHexMode: return HexEntry(ed);
@@ -91,6 +99,7 @@ void ByteEntry(Editor& ed) {
 
 void UndoPage(Editor& ed) {
   auto& s = ed.State;
+  if (RefusedWhenViewOnly(ed)) return;
   if (!PageChanged(s)) return;
   if (IsYes(PromptInput(ed, 15, "Undo all changes? Y/N:", "", 1))) s.PageBuffer = s.DiskPage;
   s.Redraw = true;
@@ -98,12 +107,14 @@ void UndoPage(Editor& ed) {
 
 void UndoCursor(Editor& ed) {
   auto& s = ed.State;
+  if (RefusedWhenViewOnly(ed)) return;
   CellUnderCursor(s) = s.DiskPage[static_cast<size_t>(s.CursorOffset)];
   StepWithinPage(ed);
 }
 
 void CopyPreviousInput(Editor& ed) {
   auto& s = ed.State;
+  if (RefusedWhenViewOnly(ed)) return;
   CellUnderCursor(s) = static_cast<uint8_t>(s.LastValue);
   StepWithinPage(ed);
 }

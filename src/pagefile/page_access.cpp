@@ -1,5 +1,8 @@
 #include "pagefile/page_access.h"
 
+#include <cstring>
+#include <utility>
+
 #include "console/cp437.h"
 #include "console/stop.h"
 #include "pagefile/save_offer.h"
@@ -8,18 +11,35 @@ namespace quor {
 
 constexpr size_t kMessageWidth = 80;
 
-void FatalError(Console& con, std::string_view message) {
+void FatalError(Console& con, std::string_view message, int exitCode, std::string detail) {
   const std::string text(message.substr(0, kMessageWidth));
   con.ConsoleGoTo(1, 25);
   con.ConsoleWrite("\a\r\n");
   con.ConsoleWrite(text);
   con.ConsoleWriteLine();
-  throw ProgramStop{0, text};
+  throw ProgramStop{exitCode, text, std::move(detail)};
 }
+
+namespace {
+
+// The screen keeps its one-line message; standard error, which outlives the
+// screen, also says why, and whether viewing the file would work.
+[[noreturn]] void CouldNotOpen(Editor& ed, const std::string& name, int error) {
+  std::string detail = "Could not open " + name + ": ";
+  detail += error == kNotEditableError ? "not a regular file or block device" : std::strerror(error);
+  if (!ed.State.ReadOnly && PageFile().Open(name, PageFile::Access::kReadOnly) == 0) {
+    detail += " (quor -r views it)";
+  }
+  FatalError(ed.Con, "Could not open " + ToScreenText(name), kCouldNotOpenExitCode, ToScreenText(detail));
+}
+
+}  // namespace
 
 void OpenEditFile(Editor& ed, const std::string& name) {
   auto& s = ed.State;
-  if (ed.File.Open(name) != 0) FatalError(ed.Con, "Could not open " + ToScreenText(name));
+  const auto access = s.ReadOnly ? PageFile::Access::kReadOnly : PageFile::Access::kReadWrite;
+  const int openError = ed.File.Open(name, access);
+  if (openError != 0) CouldNotOpen(ed, name, openError);
   const int error = ed.File.Length(s.FileSize);
   if (error != 0) RuntimeErrorStop(ed.Con, error, "length of the file");
   s.LastPage = (s.FileSize - 1) / PAGE_SIZE;

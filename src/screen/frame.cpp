@@ -47,7 +47,7 @@ void DrawScreen(Editor& ed) {
 
   con.TextAttr = 0x78;
   con.ConsoleGoTo(3, 2);
-  WriteText(con, kTitleBar);
+  WriteText(con, ed.State.ReadOnly ? kViewOnlyTitleBar : kTitleBar);
   con.TextAttr = 15;
   con.ConsoleGoTo(3, 4);
   WriteText(con, DisplayName(ed.State.FileName));

@@ -10,7 +10,11 @@ namespace quor {
 // The 64 characters of the title bar.
 inline constexpr std::string_view kTitleBar =
     "  Quorlin  -  Version 1.02      a patcher of files, page by page";
-static_assert(kTitleBar.size() == 64);
+// In view-only mode the free end of the title bar says that nothing can change.
+inline constexpr std::string_view kViewOnlyTitleBar =
+    "  Quorlin  -  Version 1.02        VIEW ONLY - nothing can change";
+static_assert(kTitleBar.size() == 64 && kViewOnlyTitleBar.size() == 64);
+static_assert(kViewOnlyTitleBar.substr(0, 28) == kTitleBar.substr(0, 28));
 
 // The file name as the header shows it: the text after the last "/", made to fit
 // the 31 columns before the first rule.

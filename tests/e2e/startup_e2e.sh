@@ -13,7 +13,7 @@ expect_restored
 
 # A missing file cannot be opened.
 start_quor "$E2E_TMP/missing.bin"
-expect_exit 0
+expect_exit 1
 expect_stderr "Could not open $E2E_TMP/missing.bin"
 expect_restored
 

@@ -1,0 +1,120 @@
+#include "editor/command_line.h"
+
+#include <getopt.h>
+
+#include "console/cp437.h"
+
+namespace quor {
+namespace {
+
+constexpr std::string_view kHelpBody = R"(
+Quorlin patches one file in place, a page of 128 bytes at a time, shown in
+hexadecimal, decimal and text. Nothing is ever inserted or deleted. Without a
+FILE, or with a DIRECTORY or a PATTERN such as '*.bin', a file browser opens.
+
+Options:
+  -r, --read-only   view the file only: typing, Ctrl-P, F3, F4 and F9 beep
+  -h, --help        print this help and end
+  -V, --version     print the version and end
+  --                end the options: the next argument is the file
+
+Editor keys:
+  arrows    move the cursor; at an edge, into the next or previous page
+  Home/End  first or last byte of the page
+  PgUp      previous page (on the first page: its first byte)
+  PgDn      next page (on the last page: its last byte)
+  Ctrl-Home/Ctrl-End
+            first or last byte of the file
+  typing    changes the byte under the cursor, by the edit mode: two hex
+            digits, up to three decimal digits, or one character
+  Ctrl-P    the next key's code is typed as a character (control codes)
+  F1        help
+  F2        switch the edit mode: hex, decimal, text
+  F3        undo all changes on the page
+  F4        undo the byte under the cursor
+  F5        go to an offset typed in decimal
+  F6        go to an offset typed in hexadecimal
+  F7        search for text
+  F8        search next
+  Shift-F7  search for hex bytes
+  Shift-F8  search backward
+  F9        write the last typed value again
+  F10       quit (asks first)
+  ESC       leave a prompt
+  Ctrl-C    end at once, saving nothing
+  Alt-1 .. Alt-0 work as F1 .. F10 where the terminal keeps function keys.
+
+Browser keys:
+  arrows    move the highlight
+  Home/End  first or last entry
+  PgUp      previous 48 entries
+  PgDn      next 48 entries
+  Enter     enter the highlighted directory, or edit the highlighted file
+  ESC       leave without choosing a file
+  F10       then a letter lists /; any other key lists the directory again
+  a character jumps to the next entry that begins with it
+
+Saving: a changed page is written when you leave it (another page, a search,
+a go-to or F10) and answer Y to "Save changes? Y/N:". Nothing else writes to
+the file, and its length never changes.
+
+Exit codes:
+  0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
+  1      the file could not be opened, or no terminal
+  2      bad usage: an unknown option or a second argument
+  errno  a runtime error ("Runtime error NNN at ..."), NNN is the number
+  129    hangup, or the terminal went away
+  128+n  ended by signal n (143 for SIGTERM)
+  255    Ctrl-C, SIGINT or SIGQUIT
+)";
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"read-only", no_argument, nullptr, 'r'},
+    {nullptr, 0, nullptr, 0},
+};
+
+CommandLine BadUsage(std::string_view before, std::string_view what, std::string_view after = "") {
+  CommandLine line;
+  line.Do = CommandLine::Action::kBadUsage;
+  // The argument reaches the terminal as glyphs, never as its own bytes.
+  line.Error = "quor: " + std::string(before) + " '" + ToScreenText(what) + "'" + std::string(after);
+  return line;
+}
+
+// What getopt refused. optopt holds the letter of an unknown short option, the
+// letter of a known long option given a value, and 0 for an unknown long one;
+// only after a long option has optind moved past it.
+CommandLine Refused(char* argv[]) {
+  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r';
+  if (optopt != 0 && !known) return BadUsage("unknown option", std::string{'-', static_cast<char>(optopt)});
+  const std::string_view typed = argv[optind - 1];
+  if (known) return BadUsage("option", typed.substr(0, typed.find('=')), " takes no value");
+  return BadUsage("unknown option", typed);
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char* argv[]) {
+  CommandLine line;
+  optind = 0;  // glibc: start afresh, as a second parse (in the tests) needs
+  opterr = 0;
+  for (;;) {
+    const int option = getopt_long(argc, argv, "hVr", kLongOptions, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case 'h': line.Do = CommandLine::Action::kHelp; return line;
+      case 'V': line.Do = CommandLine::Action::kVersion; return line;
+      case 'r': line.ReadOnly = true; break;
+      default: return Refused(argv);
+    }
+  }
+  if (argc - optind > 1) return BadUsage("unexpected second argument", argv[optind + 1]);
+  if (optind < argc) line.Argument = argv[optind];
+  return line;
+}
+
+std::string HelpText() { return std::string(kUsageLine) + "\n" + std::string(kHelpBody); }
+
+}  // namespace quor

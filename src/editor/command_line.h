@@ -1,0 +1,31 @@
+#pragma once
+// The command line: options, the one argument, and the texts printed for
+// --help, --version and bad usage.
+#include <string>
+#include <string_view>
+
+namespace quor {
+
+inline constexpr std::string_view kVersionText = "Quorlin 1.02";
+inline constexpr std::string_view kUsageLine = "Usage: quor [-r] [--] [FILE | DIRECTORY | PATTERN]";
+// The exit code of bad usage: an unknown option or a second argument.
+constexpr int kBadUsageExitCode = 2;
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kBadUsage };
+  Action Do = Action::kRun;
+  bool ReadOnly = false;
+  std::string Argument;  // file, directory or pattern; empty for the browser
+  std::string Error;     // for kBadUsage: the one-line complaint, "quor: ..."
+};
+
+// Reads the options in the usual way: short ones may be grouped, long ones
+// abbreviated, options may follow the argument, and "--" ends them. The order
+// of argv may change, as getopt permutes it.
+CommandLine ParseCommandLine(int argc, char* argv[]);
+
+// What --help prints: the options, the keys of the editor and the browser, the
+// save rule and the exit codes.
+std::string HelpText();
+
+}  // namespace quor

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/command_line.h"
+
+namespace quor {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine Parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "quor");
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(words.size()), argv.data());
+}
+
+struct OptionCase {
+  std::vector<std::string> words;
+  Action action;
+  bool readOnly;
+  std::string argument;
+  std::string error;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << "quor";
+  for (const auto& word : c.words) *os << ' ' << word;
+}
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, AreReadTheUsualWay) {
+  const OptionCase& c = GetParam();
+  const CommandLine line = Parse(c.words);
+  EXPECT_EQ(line.Do, c.action);
+  EXPECT_EQ(line.ReadOnly, c.readOnly);
+  EXPECT_EQ(line.Argument, c.argument);
+  EXPECT_EQ(line.Error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Options,
+    ::testing::Values(
+        OptionCase{{}, Action::kRun, false, "", ""},
+        OptionCase{{"a.bin"}, Action::kRun, false, "a.bin", ""},
+        OptionCase{{"-r", "a.bin"}, Action::kRun, true, "a.bin", ""},
+        OptionCase{{"a.bin", "--read-only"}, Action::kRun, true, "a.bin", ""},
+        OptionCase{{"-r"}, Action::kRun, true, "", ""},
+        OptionCase{{"--read"}, Action::kRun, true, "", ""},
+        OptionCase{{"--", "--help"}, Action::kRun, false, "--help", ""},
+        OptionCase{{"-r", "--", "-r"}, Action::kRun, true, "-r", ""},
+        OptionCase{{"-"}, Action::kRun, false, "-", ""},
+        OptionCase{{"*.bin"}, Action::kRun, false, "*.bin", ""},
+        OptionCase{{"-h"}, Action::kHelp, false, "", ""},
+        OptionCase{{"a.bin", "--help"}, Action::kHelp, false, "", ""},
+        OptionCase{{"-rh"}, Action::kHelp, true, "", ""},
+        OptionCase{{"-V"}, Action::kVersion, false, "", ""},
+        OptionCase{{"--version"}, Action::kVersion, false, "", ""},
+        OptionCase{{"--bogus"}, Action::kBadUsage, false, "", "quor: unknown option '--bogus'"},
+        OptionCase{{"-x", "a.bin"}, Action::kBadUsage, false, "", "quor: unknown option '-x'"},
+        OptionCase{{"--read-only", "-xr"}, Action::kBadUsage, false, "", "quor: unknown option '-x'"},
+        OptionCase{{"-rq"}, Action::kBadUsage, false, "", "quor: unknown option '-q'"},
+        OptionCase{{"--help=yes"}, Action::kBadUsage, false, "", "quor: option '--help' takes no value"},
+        OptionCase{{"a.bin", "b.bin"}, Action::kBadUsage, false, "", "quor: unexpected second argument 'b.bin'"},
+        OptionCase{{"--", "a.bin", "-r"}, Action::kBadUsage, false, "",
+                   "quor: unexpected second argument '-r'"}));
+
+TEST(HelpText, NamesEveryOptionTheKeysTheSaveRuleAndTheExitCodes) {
+  const std::string help = HelpText();
+  EXPECT_TRUE(help.starts_with(std::string(kUsageLine) + "\n"));
+  for (const char* part :
+       {"-r, --read-only", "-h, --help", "-V, --version", "--  ", "Shift-F7  search for hex bytes",
+        "Shift-F8  search backward", "Alt-1 .. Alt-0 work as F1 .. F10", "F10       quit", "Ctrl-P",
+        "Browser keys:", "Enter     enter the highlighted directory", "a character jumps",
+        "written when you leave it", "answer Y", "Exit codes:", "255    Ctrl-C", "129    hangup",
+        "2      bad usage"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  for (size_t start = 0, end; start < help.size(); start = end + 1) {
+    end = help.find('\n', start);
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  }
+}
+
+}  // namespace
+}  // namespace quor
