@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{"F2 F2 Ctrl-P Enter", {13, 1, 2}, 1, 3},
                       Entry{"F2 F2 Ctrl-P F1", {0, 59, 2}, 2, 3},  // the scan code arrives as ";"
                       Entry{"F2 F2 é #255 Space", {130, 255, 32}, 3, 3},
-                      Entry{"F2 F2 Enter Tab Ctrl-A", {0, 1, 2}, 0, 3}));
+                      Entry{"F2 F2 Enter Tab Ctrl-A", {0, 1, 2}, 0, 3},
+                      // Typed text is stored as typed: case, digits and punctuation kept.
+                      Entry{"F2 F2 a", {97, 1, 2}, 1, 3}, Entry{"F2 F2 z a B", {122, 97, 66}, 3, 3},
+                      Entry{"F2 F2 0 7 9", {48, 55, 57}, 3, 3}, Entry{"F2 F2 ! , ~", {33, 44, 126}, 3, 3},
+                      Entry{"F2 F2 - [ {", {45, 91, 123}, 3, 3}));
 
 INSTANTIATE_TEST_SUITE_P(
     UndoAndCopy, ByteEntry,
