@@ -46,6 +46,11 @@ struct GoTo {
   int64_t offset;
 };
 
+void PrintTo(const GoTo& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(c.keys) << " in a file of " << c.fileSize << " bytes lands on "
+      << c.offset;
+}
+
 class GoToAddressTest : public ::testing::TestWithParam<GoTo> {};
 
 TEST_P(GoToAddressTest, LandsOnTheOffset) {
@@ -176,6 +181,11 @@ struct LeaveChanged {
   uint8_t bufferByte0;
 };
 
+void PrintTo(const LeaveChanged& c, std::ostream* os) {
+  *os << c.name << ": answer " << ::testing::PrintToString(std::string(c.answer)) << " leaves page " << c.loadedPage
+      << ", byte 0 " << int{c.fileByte0} << " in the file and " << int{c.bufferByte0} << " in memory";
+}
+
 class GoToFromAChangedPage : public ::testing::TestWithParam<LeaveChanged> {};
 
 TEST_P(GoToFromAChangedPage, AsksTheSaveQuestionFirst) {
@@ -219,7 +229,8 @@ TEST_P(OnAnEmptyFile, NothingIsAsked) {
   EXPECT_EQ(run.Ed.State.CursorOffset, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, OnAnEmptyFile, ::testing::Values("F5", "F6", "F7", "F8"));
+INSTANTIATE_TEST_SUITE_P(Keys, OnAnEmptyFile, ::testing::Values("F5", "F6", "F7", "F8"),
+                         [](const auto& param_info) { return std::string(param_info.param); });
 
 }  // namespace
 }  // namespace quor
