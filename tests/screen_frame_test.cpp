@@ -137,7 +137,7 @@ TEST(HexString, FixedNumberOfDigits) {
   } cases[] = {{0x1234, 2, "34"},        {10, 2, "0A"},         {255, 2, "FF"},          {0, 8, "00000000"},
                {1234567, 8, "0012D687"}, {0x78, 2, "78"},       {0x500000000LL, 8, "00000000"}, {15, 1, "F"}};
   for (const auto& c : cases) EXPECT_EQ(HexString(c.value, c.digits), c.text) << c.value;
-  EXPECT_EQ(HexNumber(0x500000000LL, 8), "500000000") << "header numbers run on instead";
+  EXPECT_EQ(HexNumber(0x500000000LL, 8), "500000000") << "a wider number is written whole";
   EXPECT_EQ(HexNumber(0x105, 8), "00000105");
 }
 
