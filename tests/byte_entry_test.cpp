@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/session.h"
+#include "support/test_names.h"
 #include "support/temp_files.h"
 
 namespace quor {
@@ -16,6 +17,13 @@ struct Entry {
   int16_t cursor;          // offset of the cursor afterwards
   int16_t mode;
 };
+
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(e.keys)) << " gives bytes " << ::testing::PrintToString(e.bytes)
+      << ", cursor " << e.cursor << ", mode " << e.mode;
+}
+
+std::string EntryName(const ::testing::TestParamInfo<Entry>& info) { return test::KeysName(info.param.keys); }
 
 class ByteEntry : public ::testing::TestWithParam<Entry> {};
 
@@ -38,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{"4 Right", {4, 1, 2}, 1, 1}, Entry{"4 g", {4, 1, 2}, 0, 1},
                       Entry{"4 F2", {4, 1, 2}, 0, 2}, Entry{"4 Esc", {4, 1, 2}, 0, 1},
                       Entry{"g 4 1", {0x41, 1, 2}, 1, 1}, Entry{"F F F F", {0xFF, 0xFF, 2}, 2, 1},
-                      Entry{"4 5 6", {0x45, 6, 2}, 1, 1}, Entry{"Ctrl-P a 1", {0xA1, 1, 2}, 1, 1}));
+                      Entry{"4 5 6", {0x45, 6, 2}, 1, 1}, Entry{"Ctrl-P a 1", {0xA1, 1, 2}, 1, 1}),
+    EntryName);
 
 INSTANTIATE_TEST_SUITE_P(
     Decimal, ByteEntry,
@@ -48,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A digit that would pass 255 starts a new value in the same cell.
                       Entry{"F2 2 5 6", {6, 1, 2}, 0, 2}, Entry{"F2 2 5 6 0 Enter", {60, 1, 2}, 0, 2},
                       Entry{"F2 2 5 6 0 0", {0, 1, 2}, 0, 2}, Entry{"F2 2 5 6 0 0 1", {1, 1, 2}, 0, 2},
-                      Entry{"F2 9 9 9", {9, 1, 2}, 0, 2}, Entry{"F2 1 9 9", {199, 1, 2}, 1, 2}));
+                      Entry{"F2 9 9 9", {9, 1, 2}, 0, 2}, Entry{"F2 1 9 9", {199, 1, 2}, 1, 2}),
+    EntryName);
 
 INSTANTIATE_TEST_SUITE_P(
     Text, ByteEntry,
@@ -57,14 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{"F2 F2 Ctrl-P Enter", {13, 1, 2}, 1, 3},
                       Entry{"F2 F2 Ctrl-P F1", {0, 59, 2}, 2, 3},  // the scan code arrives as ";"
                       Entry{"F2 F2 é #255 Space", {130, 255, 32}, 3, 3},
-                      Entry{"F2 F2 Enter Tab Ctrl-A", {0, 1, 2}, 0, 3}));
+                      Entry{"F2 F2 Enter Tab Ctrl-A", {0, 1, 2}, 0, 3},
+                      // Typed text is stored as typed: case, digits and punctuation kept.
+                      Entry{"F2 F2 a", {97, 1, 2}, 1, 3}, Entry{"F2 F2 z a B", {122, 97, 66}, 3, 3},
+                      Entry{"F2 F2 0 7 9", {48, 55, 57}, 3, 3}, Entry{"F2 F2 ! , ~", {33, 44, 126}, 3, 3},
+                      Entry{"F2 F2 - [ {", {45, 91, 123}, 3, 3}),
+    EntryName);
 
 INSTANTIATE_TEST_SUITE_P(
     UndoAndCopy, ByteEntry,
     ::testing::Values(Entry{"3 Right Right F9", {3, 1, 3}, 3, 1}, Entry{"F9", {0, 1, 2}, 1, 1},
                       Entry{"4 1 Left F4", {0, 1, 2}, 1, 1}, Entry{"F4", {0, 1, 2}, 1, 1},
                       Entry{"4 1 4 2 F3 y", {0, 1, 2}, 2, 1}, Entry{"4 1 4 2 F3 n", {0x41, 0x42, 2}, 2, 1},
-                      Entry{"4 1 4 2 F3 Esc", {0x41, 0x42, 2}, 2, 1}));
+                      Entry{"4 1 4 2 F3 Esc", {0x41, 0x42, 2}, 2, 1}),
+    EntryName);
 
 TEST(ByteEntryAtEdges, ValueOnThePagesLastByteAsksToSaveAtOnce) {
   TempDir dir;

@@ -17,6 +17,7 @@
 #include "chooser/entry_list.h"
 #include "chooser/path_expand.h"
 #include "support/in_child.h"
+#include "support/in_directory.h"
 #include "support/temp_files.h"
 
 namespace quor {
@@ -24,6 +25,7 @@ namespace {
 
 using test::DropRoot;
 using test::InChild;
+using test::InDirectory;
 using test::RootAt;
 using test::TempDir;
 
@@ -38,23 +40,6 @@ EntryList ListOf(const std::vector<std::string>& texts) {
   for (const auto& text : texts) list.AddEntry(text);
   return list;
 }
-
-// Listing works on the current directory; every test puts it back.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& path) : saved_(CurrentDirectory()) {
-    if (::chdir(path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << path;
-  }
-  ~InDirectory() {
-    if (::chdir(saved_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << saved_;
-  }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::string saved_;
-};
-
 
 std::string Describe(const std::vector<std::string>& texts) {
   std::string all;

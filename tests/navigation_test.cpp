@@ -2,6 +2,7 @@
 
 #include "support/session.h"
 #include "support/temp_files.h"
+#include "support/test_names.h"
 
 namespace quor {
 namespace {
@@ -15,6 +16,11 @@ struct Move {
   int64_t page;
   int16_t row, column;
 };
+
+void PrintTo(const Move& m, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(m.keys)) << " in a file of " << m.fileSize << " bytes ends on page "
+      << m.page << ", row " << m.row << ", column " << m.column;
+}
 
 class Navigation : public ::testing::TestWithParam<Move> {};
 
@@ -61,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         Move{133, "Ctrl-End", 1, 0, 4}, Move{133, "Down Down PgDn", 1, 0, 4},
         Move{133, "Ctrl-End Left Left Left Left Left", 0, 15, 7},
         // Keys without a command.
-        Move{300, "Right Enter Tab Backspace Esc Ins Del Ctrl-Left F11 F12 Ctrl-A", 0, 0, 1}));
+        Move{300, "Right Enter Tab Backspace Esc Ins Del Ctrl-Left F11 F12 Ctrl-A", 0, 0, 1}),
+    [](const auto& param_info) {
+      return std::to_string(param_info.param.fileSize) + "Bytes_" + test::KeysName(param_info.param.keys);
+    });
 
 TEST(Modes, F2CyclesAndRedraws) {
   struct Case {

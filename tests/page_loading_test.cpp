@@ -21,6 +21,11 @@ struct Loading {
   int16_t pageLength;
 };
 
+void PrintTo(const Loading& c, std::ostream* os) {
+  *os << "page " << c.page << " of a file of " << c.size << " bytes: last page " << c.lastPage << ", "
+      << c.pageLength << " bytes on it";
+}
+
 class PageLoadingTest : public ::testing::TestWithParam<Loading> {
  protected:
   TempDir dir;

@@ -24,8 +24,13 @@ struct SaveCase {
   int64_t page;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os) {
+  *os << "page " << c.page << " of a file of " << c.fileSize << " bytes, reached with "
+      << ::testing::PrintToString(std::string(c.toPage));
+}
+
 // The change is made on the page, then the user quits and answers the save question.
-class SaveOnQuit : public ::testing::TestWithParam<std::tuple<SaveCase, const char*>> {};
+class SaveOnQuit : public ::testing::TestWithParam<std::tuple<SaveCase, std::string>> {};
 
 TEST_P(SaveOnQuit, OnlyYesWritesThePageInPlace) {
   const auto& [where, answer] = GetParam();
@@ -49,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, SaveOnQuit,
     ::testing::Combine(::testing::Values(SaveCase{256, "", 0}, SaveCase{256, "PgDn", 1}, SaveCase{300, "PgDn PgDn", 2},
                                          SaveCase{255, "PgDn", 1}, SaveCase{1, "", 0}),
-                       ::testing::Values("Y", "y", "N", "Enter", "Space", "F1", "Esc")));
+                       ::testing::Values("Y", "y", "N", "Enter", "Space", "F1", "Esc")),
+    [](const auto& param_info) {
+      const SaveCase& where = std::get<0>(param_info.param);
+      return "Page" + std::to_string(where.page) + "Of" + std::to_string(where.fileSize) + "_" +
+             std::get<1>(param_info.param);
+    });
 
 TEST(SavePage, LeavingAChangedPageAsksAndWritesOnYes) {
   TempDir dir;

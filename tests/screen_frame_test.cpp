@@ -2,6 +2,7 @@
 
 #include "screen/frame.h"
 #include "screen/writers.h"
+#include "support/script_terminal.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -136,26 +137,99 @@ TEST(HexString, FixedNumberOfDigits) {
   } cases[] = {{0x1234, 2, "34"},        {10, 2, "0A"},         {255, 2, "FF"},          {0, 8, "00000000"},
                {1234567, 8, "0012D687"}, {0x78, 2, "78"},       {0x500000000LL, 8, "00000000"}, {15, 1, "F"}};
   for (const auto& c : cases) EXPECT_EQ(HexString(c.value, c.digits), c.text) << c.value;
-  EXPECT_EQ(HexNumber(0x500000000LL, 8), "500000000") << "header numbers run on instead";
+  EXPECT_EQ(HexNumber(0x500000000LL, 8), "500000000") << "a wider number is written whole";
   EXPECT_EQ(HexNumber(0x105, 8), "00000105");
 }
 
-TEST(Header, FileSizesAsTheyRunOn) {
+// Row 4 from column 34 to 80 for a file of this size with the cursor at this
+// offset: frame characters as "|", the fields' characters as they are.
+class HeaderRow : public ::testing::Test {
+ protected:
+  std::string Draw(int64_t size, int64_t position) {
+    ed.State.FileName = "disk.img";
+    ed.State.FileSize = size;
+    DrawScreen(ed);
+    ShowOffset(ed, position);
+    std::string row;
+    for (int column = 34; column <= 80; ++column) {
+      const Cell& cell = con.CellAt(column, 4);
+      row += cell.Code == 0xB3 ? '|' : cell.Code < 128 ? static_cast<char>(cell.Code) : '?';
+      const bool frame = column == 34 || column == 45 || column == 56 || column == 68 || column == 80;
+      if (frame || cell.Code != ' ') {
+        EXPECT_EQ(cell.Attr, frame ? 7 : 15) << "column " << column << " for " << size << " and " << position;
+      }
+    }
+    return row;
+  }
+  test::ScriptTerminal term;
+  Console con{term};
+  Editor ed{con};
+};
+
+// Each number is exact while it fits between its field's frame characters and
+// never touches them; below 10^8 (size) and 10^9 (position) nothing moves.
+TEST_F(HeaderRow, NumbersFitBetweenTheFrameCharacters) {
+  struct Case {
+    int64_t value;
+    const char* asSize;      // columns 34 to 56, the position at 0
+    const char* asPosition;  // columns 56 to 80, in a file one byte longer
+  } cases[] = {
+      {0, "|        0 | 00000000 |", "|         0 | 00000000  |"},
+      {99999999, "| 99999999 | 05F5E0FF |", "|  99999999 | 05F5E0FF  |"},
+      {999999999, "|999999999 | 3B9AC9FF |", "| 999999999 | 3B9AC9FF  |"},
+      {(1LL << 32) - 1, "|4294967295| FFFFFFFF |", "|4294967295 | FFFFFFFF  |"},
+      {1LL << 32, "|4294967296|100000000 |", "|4294967296 |100000000  |"},
+      {9999999999, "|9999999999|2540BE3FF |", "|9999999999 |2540BE3FF  |"},
+      {10000000000, "| 9.31 GiB |2540BE400 |", "|10000000000|2540BE400  |"},
+      {0xFFFFFFFFFF, "| 1023 GiB |FFFFFFFFFF|", "|  1023 GiB | FFFFFFFFFF|"},
+      {1LL << 40, "| 1.00 TiB | 1.00 TiB |", "|  1.00 TiB |10000000000|"},
+      {INT64_MAX, "| 7.99 EiB | 7.99 EiB |", "|  7.99 EiB | 7.99 EiB  |"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Draw(c.value, 0).substr(0, 23), c.asSize) << c.value;
+    EXPECT_EQ(Draw(c.value == INT64_MAX ? c.value : c.value + 1, c.value).substr(22), c.asPosition) << c.value;
+  }
+}
+
+TEST_F(HeaderRow, AShortPositionLeavesNothingOfALongOneBehind) {
+  Draw(INT64_MAX, 10000000000);
+  ShowOffset(ed, 261);
+  std::string row;
+  for (int column = 56; column <= 80; ++column) row += static_cast<char>(con.CellAt(column, 4).Code);
+  EXPECT_EQ(row, "\xB3       261 \xB3 00000105  \xB3");
+}
+
+TEST(BinaryUnits, ThreeDigitsRoundedDown) {
+  struct Case {
+    int64_t value;
+    const char* text;
+  } cases[] = {{0, "0 B"},
+               {1023, "1023 B"},
+               {1024, "1.00 KiB"},
+               {1535, "1.49 KiB"},
+               {10LL << 20, "10.0 MiB"},
+               {(100LL << 30) - 1, "99.9 GiB"},
+               {999LL << 30, "999 GiB"},
+               {(1LL << 40) - 1, "1023 GiB"},
+               {3LL << 50, "3.00 PiB"},
+               {INT64_MAX, "7.99 EiB"}};
+  for (const auto& c : cases) EXPECT_EQ(InBinaryUnits(c.value), c.text) << c.value;
+}
+
+TEST(Header, FileSizesOfRealFiles) {
   struct Case {
     int64_t size;
-    const char* decimal;  // from column 36
-    const char* hex;      // from column 47
-  } cases[] = {{0, "       0", "00000000"},
-               {1234567, " 1234567", "0012D687"},
-               {123456789, "123456789", "075BCD15"},
-               {5LL << 30, "5368709120", "140000000"}};
+    const char* fields;  // columns 34 to 56
+  } cases[] = {{0, "│        0 │ 00000000 │"},
+               {1234567, "│  1234567 │ 0012D687 │"},
+               {123456789, "│123456789 │ 075BCD15 │"},
+               {5LL << 30, "│5368709120│140000000 │"},
+               {20LL << 30, "│ 20.0 GiB │500000000 │"}};
   for (const auto& c : cases) {
     TempDir dir;
     Session run;
     run.Run(dir.Sparse("big.img", c.size));
-    const std::string decimal = c.decimal, hex = c.hex;
-    EXPECT_EQ(run.Row(4, 36, 35 + static_cast<int>(decimal.size())), decimal) << c.size;
-    EXPECT_EQ(run.Row(4, 47, 46 + static_cast<int>(hex.size())), hex) << c.size;
+    EXPECT_EQ(run.Row(4, 34, 56), c.fields) << c.size;
   }
 }
 
@@ -167,12 +241,11 @@ TEST(Header, PositionOfTheCursor) {
   EXPECT_EQ(run.Row(4, 70, 77), "00000105");
 }
 
-TEST(Header, AShortPositionLeavesNothingOfALongOneBehind) {
+TEST(Header, TheEndOfALargeImageAndBackToTheStart) {
   TempDir dir;
   Session run("Ctrl-End");
   run.Run(dir.Sparse("disk.img", 20LL << 30));
-  EXPECT_EQ(run.Row(4, 58, 68), "21474836479");
-  EXPECT_EQ(run.Row(4, 70, 78), "4FFFFFFFF");
+  EXPECT_EQ(run.Row(4, 56, 80), "│21474836479│4FFFFFFFF  │");
   Session back("Ctrl-End Ctrl-Home");
   back.Run(dir.PathOf("disk.img"));
   EXPECT_EQ(back.Row(4, 56, 80), "│         0 │ 00000000  │");

@@ -63,6 +63,12 @@ struct Searching {
   int64_t offset;
 };
 
+void PrintTo(const Searching& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.keys)) << " in " << c.size << " dots with";
+  for (const auto& p : c.placed) *os << " " << ::testing::PrintToString(p.bytes) << " at " << p.offset;
+  *os << " ends on " << c.offset;
+}
+
 class SearchKeys : public ::testing::TestWithParam<Searching> {};
 
 TEST_P(SearchKeys, EndsOnTheOffset) {
@@ -134,6 +140,12 @@ struct ChangedStart {
   char buffer126;  // in memory afterwards
   char file126;    // in the file afterwards
 };
+
+void PrintTo(const ChangedStart& c, std::ostream* os) {
+  *os << c.name << ": answer " << ::testing::PrintToString(std::string(c.answer)) << " ends on " << c.offset
+      << " with " << ::testing::PrintToString(c.buffer126) << " in memory and " << ::testing::PrintToString(c.file126)
+      << " in the file";
+}
 
 class SearchFromAChangedPage : public ::testing::TestWithParam<ChangedStart> {};
 

@@ -5,9 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "chooser/path_expand.h"
-#include "console/cp437.h"
 #include "support/in_child.h"
+#include "support/in_directory.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -63,7 +62,8 @@ TEST_P(CouldNotOpen, SaysSoOnTheBottomLineWithExitCodeOne) {
   const Outcome out = run.Run(path);
   EXPECT_TRUE(out.Stopped);
   EXPECT_EQ(out.ExitCode, 1);
-  const std::string expected = ScreenTextToUtf8(ToScreenText("Could not open " + path).substr(0, 80));
+  ASSERT_LT(path.size(), 65u) << "the message is then cut";
+  const std::string expected = "Could not open " + path;
   EXPECT_EQ(out.Report, expected);
   EXPECT_EQ(run.Row(24, 1, static_cast<int>(expected.size())), expected);
 }
@@ -128,11 +128,11 @@ TEST(Startup, ARealFileOpensAndLoadsPageZero) {
 TEST(Startup, RelativeNamesBecomeAbsolute) {
   TempDir dir;
   dir.Write("rel.bin", "abc");
-  const std::string saved = CurrentDirectory();
-  ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
   Session run("Enter");
-  run.Run("./sub/../rel.bin");
-  ASSERT_EQ(::chdir(saved.c_str()), 0);
+  {
+    test::InDirectory in(dir.Path());
+    run.Run("./sub/../rel.bin");
+  }
   EXPECT_EQ(run.Ed.State.FileName, dir.PathOf("rel.bin"));
   EXPECT_EQ(run.Ed.State.FileSize, 3);
 }
@@ -150,11 +150,12 @@ TEST(Startup, AnEmptyFileOpensWithAnEmptyPage) {
 TEST(Startup, CtrlCEndsTheRunWith255AndSavesNothing) {
   TempDir dir;
   const std::string path = dir.Write("data.bin", "abcdef");
-  Session run("Ctrl-C");
+  Session run("4 1 Ctrl-C");
   const Outcome out = run.Run(path);
   EXPECT_TRUE(out.Stopped);
   EXPECT_EQ(out.ExitCode, 255);
   EXPECT_EQ(out.Report, "^C");
+  EXPECT_EQ(run.Ed.State.PageBuffer[0], 0x41) << "a change that Ctrl-C leaves unsaved";
   EXPECT_EQ(test::ReadAll(path), "abcdef");
 }
 

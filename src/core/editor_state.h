@@ -34,7 +34,7 @@ struct EditorState {
   bool QuitRequested = false;
   std::string SearchText;  // screen texts (code page 437)
   int16_t LastValue = 0;
-  int64_t TargetAddress = 0;  // a typed address is read in 32-bit arithmetic, the cursor's own offset is not
+  int64_t TargetAddress = 0;
   std::string AddressText;
   bool KeyPending = false;
   bool InputAborted = false;

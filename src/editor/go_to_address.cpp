@@ -1,11 +1,22 @@
 #include "editor/go_to_address.h"
 
+#include <limits>
+
 #include "screen/prompt_line.h"
 
 namespace quor {
+namespace {
 
-int32_t ParseAddress(std::string_view text, AddressBase base) {
-  uint32_t value = 0;  // unsigned, so that the wrap of the 32-bit product is defined
+// Room for every offset of a file up to 2^63 - 1 bytes.
+constexpr int kDecimalDigits = 19;
+constexpr int kHexDigits = 16;
+
+}  // namespace
+
+int64_t ParseAddress(std::string_view text, AddressBase base) {
+  constexpr auto kMost = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  const uint64_t radix = base == AddressBase::kDecimal ? 10 : 16;
+  uint64_t value = 0;
   for (const char ch : text) {
     auto key = static_cast<uint8_t>(ch);
     if (base == AddressBase::kHexadecimal && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
@@ -15,9 +26,13 @@ int32_t ParseAddress(std::string_view text, AddressBase base) {
     } else if (base == AddressBase::kHexadecimal && key >= 'A' && key <= 'F') {
       digit = key - 'A' + 10;
     }
-    if (digit >= 0) value = value * (base == AddressBase::kDecimal ? 10u : 16u) + static_cast<uint32_t>(digit);
+    if (digit < 0) continue;
+    // Past every file size: no later digit can bring it back, so it stays there
+    // rather than wrapping round to a small offset.
+    if (value > (kMost - static_cast<uint64_t>(digit)) / radix) return static_cast<int64_t>(kMost);
+    value = value * radix + static_cast<uint64_t>(digit);
   }
-  return static_cast<int32_t>(value);
+  return static_cast<int64_t>(value);
 }
 
 void GoToAddress(Editor& ed, AddressBase base) {
@@ -25,7 +40,7 @@ void GoToAddress(Editor& ed, AddressBase base) {
   s.TargetAddress = s.CurrentPage * PAGE_SIZE + s.CursorOffset;
   const bool decimal = base == AddressBase::kDecimal;
   s.AddressText = PromptInput(ed, 15, decimal ? "Go to adress (decimal):" : "Go to adress (hexadecimal):",
-                              s.AddressText, decimal ? 9 : 8);
+                              s.AddressText, decimal ? kDecimalDigits : kHexDigits);
   if (!s.InputAborted) s.TargetAddress = ParseAddress(s.AddressText, base);
   if (s.TargetAddress < 0) s.TargetAddress = 0;
   if (s.TargetAddress > s.FileSize - 1) s.TargetAddress = s.FileSize - 1;

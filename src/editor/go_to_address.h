@@ -9,7 +9,7 @@ enum class AddressBase { kDecimal, kHexadecimal };
 void GoToAddress(Editor& ed, AddressBase base);
 
 // The typed text read leniently: digits of the base count, everything else is
-// skipped, in 32-bit arithmetic read as a signed number.
-int32_t ParseAddress(std::string_view text, AddressBase base);
+// skipped. A value beyond 64 bits gives the largest offset there is.
+int64_t ParseAddress(std::string_view text, AddressBase base);
 
 }  // namespace quor

@@ -12,6 +12,35 @@ constexpr char LT = '\xC3', RT = '\xB4', TT = '\xC2', BT = '\xC1', X = '\xC5';
 constexpr size_t kNameColumns = 31;  // columns 3 to 33
 constexpr size_t kNameHalf = 15;
 
+// A number on row 4 between two frame characters, with the columns a number
+// of ordinary size takes.
+struct NumberField {
+  int frameLeft, first, last, frameRight;
+};
+constexpr NumberField kSizeDecimal{34, 36, 43, 45}, kSizeHex{45, 47, 54, 56};
+constexpr NumberField kPositionDecimal{56, 58, 66, 68}, kPositionHex{68, 70, 77, 80};
+
+// Rewrites every column between the field's frame characters and never one of
+// them. The number stays right-aligned on its usual last column while the blank
+// before the field gives it room, then on the column before the right frame.
+// One too wide even for that is shown in binary units ("9.31 GiB"): a unit
+// cannot be read as an exact count, in either column, whereas cut digits or a
+// hexadecimal mantissa would read as one.
+void ShowNumber(Console& con, const NumberField& field, std::string text, int64_t value) {
+  if (static_cast<int>(text.size()) > field.frameRight - field.frameLeft - 1) text = InBinaryUnits(value);
+  const int width = static_cast<int>(text.size());
+  const int last = width <= field.last - field.frameLeft ? field.last : field.frameRight - 1;
+  const int first = last - width + 1;
+  con.ConsoleGoTo(field.frameLeft + 1, 4);
+  for (int column = field.frameLeft + 1; column < field.frameRight; ++column) {
+    const bool shown = column >= first && column <= last;
+    // The frame's own blanks around the field keep the frame's attribute.
+    con.TextAttr = shown || (column >= field.first && column <= field.last) ? 15 : 7;
+    con.ConsoleWrite(shown ? text[static_cast<size_t>(column - first)] : ' ');
+  }
+  con.TextAttr = 15;
+}
+
 // An 80-column row: `fill` everywhere but the given column-to-character marks.
 std::string FrameRow(char fill, std::initializer_list<std::pair<int, char>> marks) {
   std::string row(80, fill);
@@ -51,26 +80,15 @@ void DrawScreen(Editor& ed) {
   con.TextAttr = 15;
   con.ConsoleGoTo(3, 4);
   WriteText(con, DisplayName(ed.State.FileName));
-  con.ConsoleGoTo(36, 4);
-  con.ConsoleWrite(ed.State.FileSize, 8);
-  con.ConsoleGoTo(47, 4);
-  WriteText(con, HexNumber(ed.State.FileSize, 8));
+  ShowNumber(con, kSizeDecimal, std::to_string(ed.State.FileSize), ed.State.FileSize);
+  ShowNumber(con, kSizeHex, HexNumber(ed.State.FileSize, 8), ed.State.FileSize);
 }
 
 void ShowPosition(Editor& ed) { ShowOffset(ed, ed.State.CurrentPage * PAGE_SIZE + ed.State.CursorOffset); }
 
 void ShowOffset(Editor& ed, int64_t position) {
-  Console& con = ed.Con;
-  // Offsets of large files run on past their fields; a shorter one must not
-  // leave the digits of a longer one behind, so the frame there comes back first.
-  con.TextAttr = 7;
-  con.ConsoleGoTo(67, 4);
-  WriteText(con, " \xB3" + std::string(11, ' '));
-  con.TextAttr = 15;
-  con.ConsoleGoTo(70, 4);
-  WriteText(con, HexNumber(position, 8));
-  con.ConsoleGoTo(58, 4);
-  con.ConsoleWrite(position, 9);
+  ShowNumber(ed.Con, kPositionHex, HexNumber(position, 8), position);
+  ShowNumber(ed.Con, kPositionDecimal, std::to_string(position), position);
 }
 
 }  // namespace quor

@@ -27,4 +27,28 @@ std::string HexNumber(int64_t value, int digits) {
   return HexString(value, needed > digits ? needed : digits);
 }
 
+std::string InBinaryUnits(int64_t value) {
+  static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  const auto bytes = static_cast<uint64_t>(value < 0 ? 0 : value);
+  int unit = 0;
+  while (unit < 6 && bytes >> (10 * (unit + 1)) != 0) ++unit;
+  const int shift = 10 * unit;
+  const uint64_t whole = bytes >> shift;
+  std::string text = std::to_string(whole);
+  if (unit > 0 && text.size() < 3) {
+    // Long division of the remainder, one decimal at a time, so that nothing
+    // overflows even for exbibytes: the remainder stays below 2^60.
+    const uint64_t mask = (uint64_t{1} << shift) - 1;
+    uint64_t rest = bytes & mask;
+    const size_t decimals = 3 - text.size();
+    text += '.';
+    for (size_t k = 0; k < decimals; ++k) {
+      rest *= 10;
+      text += static_cast<char>('0' + (rest >> shift));
+      rest &= mask;
+    }
+  }
+  return text + " " + kUnits[unit];
+}
+
 }  // namespace quor

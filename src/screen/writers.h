@@ -22,4 +22,9 @@ std::string HexString(int64_t value, int digits);
 // At least `digits` hexadecimal digits: a wider number is written whole.
 std::string HexNumber(int64_t value, int digits);
 
+// A byte count in binary units with three significant digits, rounded down:
+// "9.31 GiB", "93.1 GiB", "931 GiB"; at most 8 characters. Rounding down
+// never shows more bytes, or a later offset, than there are.
+std::string InBinaryUnits(int64_t value);
+
 }  // namespace quor

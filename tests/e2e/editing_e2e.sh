@@ -9,7 +9,7 @@ cp /bin/ls "$E2E_TMP/expected"
 size=$(stat -c %s "$E2E_TMP/ls.copy")
 
 start_quor ls.copy
-wait_for "ls.copy"
+wait_for "F1-Help"
 keys NPage
 wait_for "      128 │ 00000080"     # page 1
 keys 4 1                           # hex: byte 128 = 0x41
@@ -18,7 +18,7 @@ keys F2
 keys -l C                          # text: byte 130 = 'C'
 keys -l X
 keys Left F4                       # byte 131 typed and undone
-pane_row 4 | grep -qF "      132 │ 00000084" || fail "cursor not on 132"
+wait_row 4 "      132 │ 00000084"
 keys NPage
 wait_for "Save changes? Y/N:"
 keys y                             # page 1 saved, page 2 shown
@@ -27,7 +27,9 @@ keys -l ZZ                         # bytes 260, 261 on page 2
 keys NPage
 wait_for "Save changes? Y/N:"
 escape                             # stay on page 2 with the changes
-pane_row 4 | grep -qF "      262 │ 00000106" || fail "ESC did not keep the page"
+wait_row 23 "F1-Help"              # the question is gone: row 4 is drawn before it
+row_has 4 "      262 │ 00000106" || fail "ESC did not keep the page"
+row_has 6 "00 00 5A 5A 00" || fail "ESC did not keep the changes"
 keys F3
 wait_for "Undo all changes? Y/N:"
 keys y

@@ -27,31 +27,32 @@ fail() {
 
 # start_quor [-d DIR] ARGS...: runs quor in a new 80 x 25 pane; when it ends the
 # pane stays, its exit code lands in $E2E_TMP/rc and its stderr in $E2E_TMP/stderr.
+# The pane's terminal modes are taken before and after, for expect_restored.
 start_quor() {
   local dir="$E2E_TMP"
   if [ "${1:-}" = "-d" ]; then dir=$2; shift 2; fi
   local args=""
   for a in "$@"; do args+=" $(printf '%q' "$a")"; done
-  rm -f "$E2E_TMP/rc" "$E2E_TMP/stderr"
+  rm -f "$E2E_TMP/rc" "$E2E_TMP/stderr" "$E2E_TMP/stty.before" "$E2E_TMP/stty.after"
   # A session of its own keeps the server alive between runs of quor.
   tmux -L "$SOCKET" has-session -t keep 2>/dev/null ||
     tmux -L "$SOCKET" -f /dev/null new-session -d -s keep -x 80 -y 25 "sleep 3600"
   tmux -L "$SOCKET" kill-session -t "$SESSION" 2>/dev/null || true
   tmux -L "$SOCKET" -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-    "cd $(printf '%q' "$dir") && TERM=${E2E_TERM:-tmux-256color} $(printf '%q' "$QUOR")$args 2>$E2E_TMP/stderr; echo \$? > $E2E_TMP/rc; sleep 600"
+    "cd $(printf '%q' "$dir") && stty -a > $E2E_TMP/stty.before; TERM=${E2E_TERM:-tmux-256color} $(printf '%q' "$QUOR")$args 2>$E2E_TMP/stderr; rc=\$?; stty -a > $E2E_TMP/stty.after 2>&1; echo \$rc > $E2E_TMP/rc; sleep 600"
   tmux -L "$SOCKET" set-option -t "$SESSION" remain-on-exit on >/dev/null
 }
 
-# keys KEY...: tmux key names (Escape, Enter, F1, NPage, C-c, ...) or literal text with -l.
+# keys KEY...: tmux key names (Escape, Enter, F1, NPage, C-c, ...) or literal text
+# with -l. Keys arrive in order, so nothing waits here: a check after them polls.
 keys() {
   tmux -L "$SOCKET" send-keys -t "$SESSION" "$@"
-  sleep 0.15
 }
 
-# ESC alone must reach quor apart from what follows, so it gets its own pause.
+# ESC alone: quor tells it from a key sequence by the pause after it, so the
+# caller waits for its effect before sending another key.
 escape() {
   tmux -L "$SOCKET" send-keys -t "$SESSION" Escape
-  sleep 0.3
 }
 
 pane() { tmux -L "$SOCKET" capture-pane -p -t "$SESSION"; }
@@ -61,29 +62,38 @@ pane_row() {
   sed -n "${1}p" <<<"$text"
 }
 
-# wait_for TEXT: until the pane shows TEXT (a fixed string), at most 10 s.
-wait_for() {
-  local i
-  local text
-  for i in $(seq 100); do
-    text=$(pane)
-    grep -qF -- "$1" <<<"$text" && return 0
-    sleep 0.1
+# eventually DESCRIPTION COMMAND...: until COMMAND succeeds, at most 10 s; then
+# the test fails with DESCRIPTION.
+eventually() {
+  local description=$1
+  shift
+  local deadline=$((SECONDS + 10))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$description"
+    sleep 0.05
   done
-  fail "the pane never showed: $1"
 }
+
+pane_has() { pane | grep -qF -- "$1"; }
+row_has() { pane_row "$1" | grep -qF -- "$2"; }
+row_is() { [ "$(pane_row "$1")" = "$2" ]; }
+
+# wait_for TEXT: until the pane shows TEXT (a fixed string).
+wait_for() { eventually "the pane never showed: $1" pane_has "$1"; }
+# wait_row N TEXT: until row N shows TEXT; wait_row_is N TEXT: until it is TEXT.
+wait_row() { eventually "row $1 never showed: $2" row_has "$1" "$2"; }
+wait_row_is() { eventually "row $1 never read: $2" row_is "$1" "$2"; }
+
+# Absences are checked only once something later on the screen proves that the
+# redraw which should have removed them is complete.
+expect_absent() { pane_has "$1" && fail "the pane still shows: $1"; return 0; }
+
+ended() { [ -s "$E2E_TMP/rc" ]; }
 
 # wait_exit: until quor has ended; prints its exit code.
 wait_exit() {
-  local i
-  for i in $(seq 100); do
-    if [ -s "$E2E_TMP/rc" ]; then
-      cat "$E2E_TMP/rc"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "quor did not end"
+  eventually "quor did not end" ended
+  cat "$E2E_TMP/rc"
 }
 
 expect_exit() {
@@ -96,11 +106,19 @@ expect_stderr() {
   grep -qF -- "$1" "$E2E_TMP/stderr" || fail "stderr lacks: $1"
 }
 
-# The terminal is given back: the pane is no longer on the alternate screen.
+# The terminal is given back: the pane is off the alternate screen and its modes
+# are those it had before quor started (a resize aside).
 expect_restored() {
   local alt
   alt=$(tmux -L "$SOCKET" display-message -p -t "$SESSION" '#{alternate_on}')
   [ "$alt" = 0 ] || fail "the terminal is still on the alternate screen"
+  local before after
+  before=$(sed 's/rows [0-9]*; columns [0-9]*; //' "$E2E_TMP/stty.before")
+  after=$(sed 's/rows [0-9]*; columns [0-9]*; //' "$E2E_TMP/stty.after")
+  for mode in icanon echo isig icrnl opost; do
+    grep -qw -- "-$mode" <<<"$after" && fail "the terminal was left with -$mode: $after"
+  done
+  [ "$before" = "$after" ] || fail "terminal modes differ after quor: $(diff <(echo "$before") <(echo "$after"))"
 }
 
 # The pid of the quor process in the pane (a child of the pane's shell).

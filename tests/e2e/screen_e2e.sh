@@ -5,33 +5,33 @@ source "$(dirname "$0")/lib.sh"
 
 printf 'Hi\r\n\x01\xb3\xe9\x7f\xfe' > "$E2E_TMP/glyphs.bin"
 start_quor glyphs.bin
-wait_for "glyphs.bin"
-[ "$(pane_row 1)" = "┌──────────────────────────────────────────────────────────────────┬───────────┐" ] || fail "row 1"
-pane_row 2 | grep -qF "│   Quorlin  -  Version 1.02" || fail "title bar"
-pane_row 2 | grep -qF "HEX Mode" || fail "mode label"
-pane_row 4 | grep -qF "│ glyphs.bin " || fail "file name"
-pane_row 4 | grep -qF "│        9 │ 00000009 │         0 │ 00000000  │" || fail "sizes and position"
-[ "$(pane_row 6)" = "│ 00 │  48 69 0D 0A 01 B3 E9 7F  │  72 105  13  10   1 179 233 127 │ HiMJA│Θ⌂  │" ] || fail "row 6"
-pane_row 7 | grep -qF "│ 08 │  FE ░░ ░░ ░░ ░░ ░░ ░░ ░░  │ 254 ░░░ ░░░ ░░░ ░░░ ░░░ ░░░ ░░░ │ ■░░░░░░░  │" || fail "row 7"
-pane_row 23 | grep -qF "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit" || fail "key summary"
-[ "$(pane_row 24)" = "└──────────────────────────────────────────────────────────────────────────────┘" ] || fail "row 24"
+# Row 24 is drawn last, so once it is there every row above it is too.
+wait_row_is 24 "└──────────────────────────────────────────────────────────────────────────────┘"
+wait_row_is 1 "┌──────────────────────────────────────────────────────────────────┬───────────┐"
+wait_row 2 "│   Quorlin  -  Version 1.02"
+wait_row 2 "HEX Mode"
+wait_row 4 "│ glyphs.bin "
+wait_row 4 "│        9 │ 00000009 │         0 │ 00000000  │"
+wait_row_is 6 "│ 00 │  48 69 0D 0A 01 B3 E9 7F  │  72 105  13  10   1 179 233 127 │ HiMJA│Θ⌂  │"
+wait_row 7 "│ 08 │  FE ░░ ░░ ░░ ░░ ░░ ░░ ░░  │ 254 ░░░ ░░░ ░░░ ░░░ ░░░ ░░░ ░░░ │ ■░░░░░░░  │"
+wait_row 23 "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit"
 
-# The help window over the grid, and back.
+# The help window over the grid, and back: F5 only closes it. Right then moves
+# the cursor, which a prompt would have taken as editing instead.
 keys F1
 wait_for "F1 - HELP"
-pane_row 7 | grep -qF "│ 08 │    F1 - HELP                  F2 - Switch Edit Mode" || fail "help line 1"
-keys F5
-sleep 0.3
-pane_row 23 | grep -qF "F1-Help" || fail "F5 after F1 opened a prompt"
-pane_row 6 | grep -qF "48 69 0D" || fail "the page is not back"
+wait_row 7 "│ 08 │    F1 - HELP                  F2 - Switch Edit Mode"
+keys F5 Right
+wait_row 4 "│         1 │ 00000001  │"
+row_has 23 "F1-Help" || fail "F5 after F1 opened a prompt"
+row_has 6 "48 69 0D" || fail "the page is not back"
 
 # A small terminal gets a notice, and the screen comes back at full size.
 tmux -L "$SOCKET" resize-window -t "$SESSION" -x 60 -y 20
-sleep 0.4
-pane | grep -q "80 x 25" || fail "no notice in a small terminal"
+wait_for "80 x 25"
 tmux -L "$SOCKET" resize-window -t "$SESSION" -x 80 -y 25
-sleep 0.4
-pane_row 4 | grep -qF "│ glyphs.bin " || fail "screen not back after resize"
+wait_row 4 "│ glyphs.bin "
+wait_row 24 "└───"
 
 keys F10 y
 expect_exit 0

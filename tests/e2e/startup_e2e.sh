@@ -25,11 +25,23 @@ expect_exit 0
 expect_stderr "Usage: QUOR <filename>"
 expect_restored
 
+# A listed directory that has gone meanwhile stops the program with the runtime
+# error report.
+mkdir -p "$E2E_TMP/browse/gone"
+start_quor -d "$E2E_TMP/browse"
+wait_for "│gone/"
+rmdir "$E2E_TMP/browse/gone"
+keys Down Enter
+expect_exit 2
+expect_stderr "Runtime error 002 at "
+expect_restored
+
 # Ctrl-C ends at once with 255 and saves nothing.
 printf 'ABCDEFGH' > "$E2E_TMP/data.bin"
 start_quor data.bin
-wait_for "data.bin"
-keys 4 1
+wait_for "F1-Help"
+keys 7 A                # byte 0 is A (41): a change Ctrl-C must not save
+wait_row 6 "7A 42 43"
 keys C-c
 expect_exit 255
 expect_stderr "^C"
@@ -38,7 +50,7 @@ expect_restored
 
 # SIGTERM ends the same way, with 128 + 15.
 start_quor data.bin
-wait_for "data.bin"
+wait_for "F1-Help"
 kill -TERM "$(quor_pid)" || fail "no quor process to signal"
 expect_exit 143
 expect_restored
