@@ -38,6 +38,9 @@ struct EditorState {
   std::string AddressText;
   bool KeyPending = false;
   bool InputAborted = false;
+  // Plain words about the file (nothing written, a page cut short), shown on row
+  // 23 in place of the key summary at the next redraw.
+  std::string Notice;
 };
 
 }  // namespace quor
