@@ -1,8 +1,10 @@
 // Random key streams with fixed seeds through the real editor and browser. Whatever
-// is typed, the file keeps its length, its bytes change only through a save that
-// was answered with Y, and the program neither crashes nor stops with an error.
+// is typed, the program never changes the file's length (not even after another
+// program has cut it short), its bytes change only through a save that was
+// answered with Y, and the program neither crashes nor stops with an error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <map>
@@ -65,9 +67,17 @@ class Invariants {
  public:
   void Add(const std::string& path) { files_[path] = test::ReadAll(path); }
 
-  // One run of the program with the script; "" when every invariant held.
-  std::string Run(const std::string& script, const std::string& argument) {
+  // One run of the program with the script; "" when every invariant held. With
+  // cutAt, another program cuts the file to half its length before that key.
+  std::string Run(const std::string& script, const std::string& argument, int cutAt = 0) {
     Session run(script);
+    if (cutAt > 0) {
+      run.Term.Before(cutAt, [this, argument] {
+        std::string& bytes = files_.at(argument);
+        bytes.resize(bytes.size() / 2);
+        if (::truncate(argument.c_str(), static_cast<off_t>(bytes.size())) != 0) bytes = "truncate failed";
+      });
+    }
     const auto keys = test::ParseKeyScript(script);
     std::string failure;
     FaultPlan watch;
@@ -109,15 +119,20 @@ constexpr int kScriptLength = 400;
 TEST(KeyStreamFuzz, TheEditorChangesOnlyWhatWasSaved) {
   test::TempDir dir;
   Invariants invariants;
-  std::vector<std::string> paths;
-  for (const size_t size : {0, 1, 127, 128, 129, 4096}) {
-    paths.push_back(dir.Write("f" + std::to_string(size) + ".bin", test::CountingBytes(size)));
-    invariants.Add(paths.back());
-  }
+  constexpr size_t kSizes[] = {0, 1, 127, 128, 129, 4096};
+  for (const size_t size : kSizes) invariants.Add(dir.Write("f" + std::to_string(size) + ".bin", test::CountingBytes(size)));
   for (uint32_t seed = 1; seed <= 100; ++seed) {
-    for (const auto& path : paths) {
+    for (const size_t size : kSizes) {
       const std::string script = RandomScript(seed, kScriptLength);
-      const std::string failure = invariants.Run(script, path);
+      std::string path = dir.PathOf("f" + std::to_string(size) + ".bin");
+      int cutAt = 0;
+      if (seed % 3 == 0) {
+        // Another program cuts a fresh copy short while it is open.
+        path = dir.Write("cut.bin", test::CountingBytes(size));
+        invariants.Add(path);
+        cutAt = 40;
+      }
+      const std::string failure = invariants.Run(script, path, cutAt);
       ASSERT_EQ(failure, "") << path << ", seed " << seed << ": " << script;
     }
   }
