@@ -159,15 +159,15 @@ TEST_F(FailingWrite, RefusedWriteIsARuntimeError) {
   EXPECT_EQ(test::ReadAll(path), original);
 }
 
-TEST_F(FailingWrite, ShortWriteIsError101) {
+TEST_F(FailingWrite, RefusedAfterPartOfThePageIsTheSystemsError) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", CountingBytes(300));
-  LimitFileSize(280);  // 24 of the page's 44 bytes fit
+  LimitFileSize(280);  // 24 of the page's 44 bytes fit; the rest is refused
   Session run("PgDn PgDn 4 1 F10 y y");
   const auto out = run.Run(path);
   EXPECT_TRUE(out.Stopped);
-  EXPECT_EQ(out.ExitCode, 101);
-  EXPECT_EQ(out.Report, "Runtime error 101 at write of page 2.");
+  EXPECT_EQ(out.ExitCode, EFBIG);
+  EXPECT_EQ(out.Report, "Runtime error 027 at write of page 2.");
   EXPECT_EQ(test::SizeOf(path), 300) << "the file's length never changes";
 }
 
@@ -176,6 +176,7 @@ TEST(FailingDescriptor, BadDescriptorIsARuntimeError) {
   const std::string original = CountingBytes(256);
   const std::string path = dir.Write("f.bin", original);
   Session run("y");
+  run.Ed.State.FileName = path;
   OpenEditFile(run.Ed, path);
   GoToPage(run.Ed, 0);
   run.Ed.State.PageBuffer[5] = 0xFF;

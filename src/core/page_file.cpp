@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/stop.h"
@@ -47,26 +48,48 @@ int PageFile::Length(int64_t& size) const {
   return 0;
 }
 
-void PageFile::ReadPage(int64_t page, Page& buffer) const {
+int PageFile::ReadPage(int64_t page, Page& buffer, int wanted, int& got) const {
   const off_t start = static_cast<off_t>(page) * PAGE_SIZE;
-  size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = ::pread(fd_, buffer.data() + got, buffer.size() - got,
-                              start + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  // Read whole and copy only what belongs to the page, so that nothing beyond it
+  // (bytes added since the file was opened) lands in buffer.
+  Page arrived;
+  size_t have = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd_, arrived.data() + have, arrived.size() - have, start + static_cast<off_t>(have));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    have += static_cast<size_t>(n);
+    // At the end of the file the first read is the only one; a read that came
+    // short before it is continued.
+    if (n == 0 || have >= static_cast<size_t>(wanted)) break;
   }
+  got = static_cast<int>(std::min(have, static_cast<size_t>(wanted)));
+  std::copy_n(arrived.begin(), got, buffer.begin());
+  return 0;
 }
 
 int PageFile::WritePage(int64_t page, const Page& buffer, int count) const {
   const off_t start = static_cast<off_t>(page) * PAGE_SIZE;
-  ssize_t n;
-  do {
-    n = ::pwrite(fd_, buffer.data(), static_cast<size_t>(count), start);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return errno;
-  return n < count ? kShortWriteError : 0;
+  size_t done = 0;
+  while (done < static_cast<size_t>(count)) {
+    const ssize_t n = ::pwrite(fd_, buffer.data() + done, static_cast<size_t>(count) - done,
+                               start + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return kShortWriteError;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int PageFile::IsAt(const std::string& path, bool& same) const {
+  struct stat opened;
+  if (::fstat(fd_, &opened) != 0) return errno;
+  struct stat named;
+  same = ::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return 0;
 }
 
 int PageFile::Sync() const {

@@ -28,13 +28,21 @@ class PageFile {
   // The length in bytes. Returns 0 or an errno.
   int Length(int64_t& size) const;
 
-  // Reads what the file holds of the page into the start of buffer; the rest of
-  // buffer keeps its bytes. Failures count as the end of the file.
-  void ReadPage(int64_t page, Page& buffer) const;
+  // Reads up to `wanted` bytes of the page into the start of buffer and sets got
+  // to how many came; fewer means the file now ends sooner. The rest of buffer
+  // keeps its bytes. Returns 0 or an errno.
+  int ReadPage(int64_t page, Page& buffer, int wanted, int& got) const;
 
-  // Writes the first count bytes of buffer at the page's offset. Returns 0, an
-  // errno, or kShortWriteError when the system stored fewer bytes.
+  // Writes the first count bytes of buffer at the page's offset, continuing a
+  // write that stored only part. Returns 0, an errno, or kShortWriteError when a
+  // write stored nothing.
   int WritePage(int64_t page, const Page& buffer, int count) const;
+
+  // Whether path still names the open file (same device and inode). A path that
+  // cannot be looked at names nothing. Returns 0 or the errno of the open file's
+  // own status.
+  int IsAt(const std::string& path, bool& same) const;
+
   // Makes what was written durable. Returns 0 or an errno.
   int Sync() const;
 

@@ -150,7 +150,14 @@ void CommandLoop(Editor& ed) {
     DrawPage(ed, s.PageBuffer);
     con.TextAttr = 15;
     con.ConsoleGoTo(3, 23);
-    WriteText(con, kKeySummary);
+    if (s.Notice.empty()) {
+      WriteText(con, kKeySummary);
+    } else {
+      // Said once, where the user looks after a question, and kept until the next redraw.
+      s.Notice.resize(kKeySummary.size(), ' ');
+      WriteText(con, "\a" + s.Notice);
+      s.Notice.clear();
+    }
     s.Redraw = false;
     KeyPass(ed);
   }

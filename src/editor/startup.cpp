@@ -29,8 +29,11 @@ void RunQuorlin(Editor& ed, const std::string& argument) {
   OpenEditFile(ed, s.FileName);
   DrawScreen(ed);
   CommandLoop(ed);
-
-  GoToPage(ed, -1);
+  while (!OfferLastSave(ed)) {
+    // Nothing could be written: the user decides in the editor what becomes of the edits.
+    s.QuitRequested = false;
+    CommandLoop(ed);
+  }
   ed.Con.TextAttr = 7;
   ed.Con.ConsoleClear();
 }

@@ -51,18 +51,31 @@ int16_t PageLengthOf(int64_t fileSize, int64_t page) {
   return static_cast<int16_t>(length < 0 ? 0 : length);
 }
 
+std::string PagePlace(std::string_view operation, int64_t page) {
+  return std::string(operation) + " of page " + std::to_string(page);
+}
+
 void GoToPage(Editor& ed, int64_t page) {
   auto& s = ed.State;
   if (page == s.LoadedPage) return;
-  if (!OfferSave(ed)) return;
+  if (OfferSave(ed) != SaveOutcome::kGoOn) return;
   if (page < 0) return;
-  ed.File.ReadPage(page, s.PageBuffer);
+  const int16_t wanted = PageLengthOf(s.FileSize, page);
+  int got = 0;
+  const int error = ed.File.ReadPage(page, s.PageBuffer, wanted, got);
+  // Stop before the bytes of the page held so far could be shown or saved as these.
+  if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", page));
+  // Bytes the file no longer has are shaded like those past its end: nothing
+  // else may stand in for them.
+  if (got < wanted) s.Notice = "The file has shrunk on disk: this page shows what is left of it.";
   s.DiskPage = s.PageBuffer;
   s.CurrentPage = page;
-  s.PageLength = PageLengthOf(s.FileSize, page);
+  s.PageLength = static_cast<int16_t>(got);
   s.PreviousColumn = 0;
   s.PreviousRow = 0;
   s.LoadedPage = page;
 }
+
+bool OfferLastSave(Editor& ed) { return OfferSave(ed) != SaveOutcome::kRefused; }
 
 }  // namespace quor

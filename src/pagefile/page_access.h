@@ -23,8 +23,15 @@ constexpr int kCouldNotOpenExitCode = 1;
 void OpenEditFile(Editor& ed, const std::string& name);
 
 // Makes page the one in memory, offering first to save a changed page. A negative
-// page only offers the save.
+// page only offers the save. A read that fails stops the program.
 void GoToPage(Editor& ed, int64_t page);
+
+// The save offer on the way out. False when the user said yes but nothing could
+// be written: the edits stay, and the user decides in the editor.
+bool OfferLastSave(Editor& ed);
+
+// The place of a runtime error on a page, such as "read of page 3".
+std::string PagePlace(std::string_view operation, int64_t page);
 
 // The number of the file's bytes on the page.
 int16_t PageLengthOf(int64_t fileSize, int64_t page);

@@ -7,8 +7,14 @@ namespace quor {
 // True when PageBuffer differs from DiskPage anywhere.
 bool PageChanged(const EditorState& s);
 
-// Run by GoToPage before it replaces the page in memory. Returns false when the
-// user cancelled with ESC: then nothing may be loaded.
-bool OfferSave(Editor& ed);
+enum class SaveOutcome {
+  kGoOn,       // saved, unchanged, or the edits dropped: the page may be replaced
+  kCancelled,  // ESC at the question
+  kRefused,    // Y, but the file on disk no longer allows the write; Notice says why
+};
+
+// Run by GoToPage before it replaces the page in memory; unless it gives kGoOn
+// nothing may be loaded and the edits stay as they are.
+SaveOutcome OfferSave(Editor& ed);
 
 }  // namespace quor

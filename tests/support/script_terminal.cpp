@@ -19,6 +19,7 @@ void ScriptTerminal::Present(const ScreenCells&, int, int) { ++presents_; }
 std::optional<PcKey> ScriptTerminal::WaitKey() {
   auto& from = ahead_.empty() ? keys_ : ahead_;
   if (from.empty()) throw ScriptEnded{};
+  if (const auto action = actions_.find(++handed_); action != actions_.end()) action->second();
   const PcKey key = from.front();
   from.pop_front();
   return key;

@@ -1,6 +1,8 @@
 #pragma once
 // A terminal stand-in for tests: keys come from a script, nothing is shown.
 #include <deque>
+#include <functional>
+#include <map>
 #include <string_view>
 
 #include "console/terminal.h"
@@ -17,6 +19,9 @@ class ScriptTerminal : public Terminal {
   void Type(std::string_view script);
   // Keys that count as typed ahead: PollKey finds them while the program works.
   void TypeAhead(std::string_view script);
+  // Runs action just before WaitKey hands out key number `key` (1 for the first):
+  // what another program does to the file while the user types.
+  void Before(int key, std::function<void()> action) { actions_[key] = std::move(action); }
 
   void Present(const ScreenCells& cells, int cursorColumn, int cursorRow) override;
   std::optional<PcKey> WaitKey() override;
@@ -30,6 +35,8 @@ class ScriptTerminal : public Terminal {
  private:
   std::deque<PcKey> keys_;
   std::deque<PcKey> ahead_;
+  std::map<int, std::function<void()>> actions_;
+  int handed_ = 0;
   int presents_ = 0;
   int beeps_ = 0;
 };

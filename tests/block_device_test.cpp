@@ -1,0 +1,96 @@
+// A block device, as disk images are edited: a loop device over a file. Where the
+// machine does not allow one, the test says why it skipped.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+// Runs a program without a shell; gives its exit status and what it wrote.
+int RunProgram(const std::vector<std::string>& args, std::string& output) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(out[1], STDERR_FILENO);
+    ::close(out[0]);
+    std::vector<char*> argv;
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::string& backing) {
+    if (::geteuid() != 0) {
+      reason_ = "attaching a loop device needs root";
+      return;
+    }
+    std::string output;
+    if (RunProgram({"losetup", "--find", "--show", backing}, output) != 0) {
+      reason_ = "losetup could not attach a loop device: " + output;
+      return;
+    }
+    device_ = output.substr(0, output.find('\n'));
+  }
+  ~LoopDevice() { Detach(); }
+  LoopDevice(const LoopDevice&) = delete;
+  LoopDevice& operator=(const LoopDevice&) = delete;
+
+  // Detaching also writes back what the device still holds for the file.
+  void Detach() {
+    if (device_.empty()) return;
+    std::string output;
+    RunProgram({"losetup", "--detach", device_}, output);
+    device_.clear();
+  }
+  const std::string& Device() const { return device_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string device_;
+  std::string reason_;
+};
+
+TEST(BlockDevice, LengthPageAndSaveOnALoopDevice) {
+  test::TempDir dir;
+  const std::string original = test::CountingBytes(64 * 1024);
+  const std::string backing = dir.Write("disk.img", original);
+  LoopDevice loop(backing);
+  if (loop.Device().empty()) GTEST_SKIP() << loop.Reason();
+
+  // The last byte of the device changed, saved on the way back to the top.
+  test::Session run("Ctrl-End 4 1 Ctrl-Home y");
+  const auto out = run.Run(loop.Device());
+  EXPECT_TRUE(out.ScriptRanOut) << out.Report;
+  EXPECT_EQ(run.Ed.State.FileSize, 65536);
+  EXPECT_EQ(run.Row(4, 36, 43), "   65536");
+  EXPECT_EQ(run.Row(6, 9, 31), "00 01 02 03 04 05 06 07") << "page 0, read from the device";
+  EXPECT_EQ(run.Ed.State.LoadedPage, 0);
+
+  loop.Detach();
+  std::string expected = original;
+  expected.back() = 0x41;
+  EXPECT_EQ(test::ReadAll(backing), expected);
+}
+
+}  // namespace
+}  // namespace quor

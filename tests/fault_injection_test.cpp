@@ -1,0 +1,157 @@
+// The real program with chosen system calls failing or coming short: what the
+// user sees, how the program ends, and what the file holds afterwards.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/fault_injection.h"
+#include "support/session.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+using test::Call;
+using test::Fault;
+using test::FaultPlan;
+using test::Session;
+using test::TempDir;
+
+constexpr int kRunsOn = -1;     // the program is still running when the keys run out
+constexpr int kAnyCode = -2;    // the exit code is not this table's concern
+
+struct RowText {
+  int Row, From, To;
+  const char* Text;
+};
+
+struct FaultCase {
+  const char* Name;
+  std::vector<Fault> Faults;  // "{file}" and "{dir}" in a path stand for the fixture's
+  const char* Argument;       // likewise
+  const char* Keys;
+  int ArmAtKey;               // 0: armed from the start
+  int ExitCode;
+  const char* Shown;          // how the stop's report, or else row 23 from column 3, begins
+  std::vector<std::pair<int, char>> Written;  // the bytes of the 300-byte file that changed
+  std::vector<RowText> Rows = {};
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.Name; }
+
+std::string Filled(std::string text, const TempDir& dir) {
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{file}", dir.PathOf("f.bin")},
+                                    {"{dir}", dir.Path()}}) {
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+  }
+  return text;
+}
+
+// The browser moves the process about, and a failing getcwd keeps it from coming back.
+class FaultTable : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void SetUp() override { ASSERT_NE(::getcwd(saved_, sizeof saved_), nullptr); }
+  void TearDown() override { EXPECT_EQ(::chdir(saved_), 0); }
+
+ private:
+  char saved_[4096] = {};
+};
+
+TEST_P(FaultTable, ShowsStopsAndKeepsTheFile) {
+  const FaultCase& c = GetParam();
+  TempDir dir;
+  const std::string original = test::CountingBytes(300);
+  const std::string path = dir.Write("f.bin", original);
+  std::vector<Fault> faults = c.Faults;
+  for (Fault& f : faults) f.Path = Filled(f.Path, dir);
+
+  Session run(c.Keys);
+  std::optional<FaultPlan> plan;
+  if (c.ArmAtKey == 0) plan.emplace(faults);
+  if (c.ArmAtKey > 0) run.Term.Before(c.ArmAtKey, [&] { plan.emplace(faults); });
+  const auto out = run.Run(Filled(c.Argument, dir));
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_GT(plan->Hits(), 0) << "the fault never fired";
+  plan.reset();
+
+  if (c.ExitCode == kRunsOn) {
+    EXPECT_TRUE(out.ScriptRanOut) << out.Report;
+    EXPECT_EQ(run.Row(23, 3, 80).rfind(Filled(c.Shown, dir), 0), 0u) << run.Row(23);
+  } else {
+    ASSERT_TRUE(out.Stopped);
+    if (c.ExitCode != kAnyCode) {
+      EXPECT_EQ(out.ExitCode, c.ExitCode);
+    }
+    EXPECT_EQ(out.Report.rfind(Filled(c.Shown, dir), 0), 0u) << out.Report;
+  }
+  for (const RowText& r : c.Rows) EXPECT_EQ(run.Row(r.Row, r.From, r.To), r.Text) << "row " << r.Row;
+  std::string expected = original;
+  for (const auto& [offset, value] : c.Written) expected[static_cast<size_t>(offset)] = value;
+  EXPECT_EQ(test::ReadAll(path), expected);
+}
+
+const RowText kPageOneLastRow{21, 9, 31, "F8 F9 FA FB FC FD FE FF"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FaultTable,
+    ::testing::Values(
+        // Page reads: a failure stops the program before the page could be shown or saved.
+        FaultCase{"SecondPageReadFails", {Fault::Failing(Call::kPread, EIO).After(1)}, "{file}",
+                  "PgDn 4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 1.", {}},
+        FaultCase{"EveryPageReadFails", {Fault::Failing(Call::kPread, EIO).Always()}, "{file}",
+                  "4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 0.", {}},
+        FaultCase{"ReadFailsAfterASave", {Fault::Failing(Call::kPread, EIO).After(2)}, "{file}",
+                  "4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 1.", {{0, 'A'}}},
+        FaultCase{"ReadShortOfThePageIsContinued", {Fault::Short(Call::kPread, 50).After(1)}, "{file}",
+                  "PgDn", 0, kRunsOn, "F1-Help", {}, {kPageOneLastRow}},
+        // Writes and the sync.
+        FaultCase{"WriteStoringPartIsContinued", {Fault::Short(Call::kPwrite, 10)}, "{file}",
+                  "4 1 PgDn y", 0, kRunsOn, "F1-Help", {{0, 'A'}}},
+        FaultCase{"WriteStoringNothingIs101", {Fault::Short(Call::kPwrite, 0)}, "{file}", "4 1 PgDn y", 0, 101,
+                  "Runtime error 101 at write of page 0.", {}},
+        FaultCase{"WriteRefused", {Fault::Failing(Call::kPwrite, ENOSPC)}, "{file}", "4 1 PgDn y", 0, ENOSPC,
+                  "Runtime error 028 at write of page 0.", {}},
+        FaultCase{"SyncFails", {Fault::Failing(Call::kSync, EIO)}, "{file}", "4 1 PgDn y", 0, EIO,
+                  "Runtime error 005 at sync of page 0.", {{0, 'A'}}},
+        // Opening, the length, and the looks at the file just before a write.
+        FaultCase{"OpenRefused", {Fault::Failing(Call::kOpen, EACCES).At("{file}")}, "{file}", "", 0,
+                  kAnyCode, "Could not open {file}", {}},
+        FaultCase{"LengthFailsAtStart", {Fault::Failing(Call::kLength, EIO)}, "{file}", "", 0, EIO,
+                  "Runtime error 005 at length of the file.", {}},
+        FaultCase{"LengthFailsBeforeTheWrite", {Fault::Failing(Call::kLength, EIO)}, "{file}", "4 1 PgDn y", 3,
+                  EIO, "Runtime error 005 at length of the file.", {}},
+        FaultCase{"StatusOfTheOpenFileFails", {Fault::Failing(Call::kFstat, EIO)}, "{file}", "4 1 PgDn y", 3,
+                  EIO, "Runtime error 005 at status of the file.", {}},
+        FaultCase{"PathCannotBeLookedAt", {Fault::Failing(Call::kStat, EACCES).At("{file}")}, "{file}",
+                  "4 1 PgDn y", 3, kRunsOn, "The file is no longer at its path, so nothing was written.", {}},
+        FaultCase{"ReadOfThePageOnDiskFails", {Fault::Failing(Call::kPread, EIO)}, "{file}", "4 1 PgDn y", 3,
+                  EIO, "Runtime error 005 at read of page 0.", {}},
+        // The directory calls of the file browser.
+        FaultCase{"PatternDirectoryRefused", {Fault::Failing(Call::kChdir, EIO).At("{dir}")}, "{dir}/*.bin",
+                  "", 0, EIO, "Runtime error 005 at change to directory {dir}.", {}},
+        FaultCase{"CurrentDirectoryUnknown", {Fault::Failing(Call::kGetcwd, EACCES).Always()}, "{dir}/*.bin",
+                  "", 0, EACCES, "Runtime error 013 at reading of the current directory.", {}},
+        FaultCase{"DirectoryCannotBeOpened", {Fault::Failing(Call::kOpenDir, EACCES)}, "{dir}/*.bin", "", 0,
+                  kRunsOn, "", {}, {{6, 14, 16, "../"}, {7, 14, 26, "             "}}},
+        FaultCase{"DirectoryReadFails", {Fault::Failing(Call::kReadDir, EIO)}, "{dir}/*.bin", "", 0, kRunsOn, "",
+                  {}, {{6, 14, 16, "../"}, {7, 14, 26, "             "}}}),
+    [](const auto& param_info) { return std::string(param_info.param.Name); });
+
+TEST(PageReads, APageAtTheEndOfTheFileCostsOneRead) {
+  for (const int size : {300, 256, 1, 0}) {
+    TempDir dir;
+    FaultPlan plan;
+    Session run("Ctrl-End");
+    run.Run(dir.Write("f.bin", test::CountingBytes(static_cast<size_t>(size))));
+    const int pages = size > 128 ? 2 : 1;  // the first page, then the last
+    EXPECT_EQ(plan.Calls(Call::kPread), pages) << size << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace quor
