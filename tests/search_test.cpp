@@ -198,7 +198,9 @@ class SearchOfALargeFile : public ::testing::Test {
   TempDir dir;
   const int64_t size = 64LL << 20;
   const int64_t markerAt = size - 100;
-  std::string path = dir.Sparse("big.img", size);
+  // Written out in full: the search skips the holes of a sparse file, and these
+  // tests need one that it reads block by block.
+  std::string path = dir.Write("big.img", std::string(static_cast<size_t>(size), '.'));
   void SetUp() override { test::WriteAt(path, markerAt, "marker"); }
 };
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/match_starts.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
 
@@ -130,18 +131,22 @@ void SearchRestOfFile(Editor& ed, size_t blockBytes) {
   const auto block = static_cast<int64_t>(blockBytes);
   // A start past this runs over the end of the file.
   const int64_t startLimit = s.FileSize - reach;
+  MatchStarts starts(ed.File.Descriptor(), text);
   const BlockBuffer buffer(BufferSize(blockBytes, reach));
   int64_t next = CursorAt(s) + 1;  // every start before it has been tried
-  while (next < startLimit) {
-    const int64_t stop = std::min(startLimit, next + block);
-    const auto wanted = static_cast<size_t>(stop - next + reach);
-    const Bytes bytes = ReadBytes(ed, next, wanted, buffer.Data());
-    if (const auto hit = FirstMatch(bytes.Data, bytes.Size, text)) {
-      return PlaceCursorAt(ed, next + static_cast<int64_t>(*hit));
+  while (const std::optional<StartRun> run = starts.From(next, startLimit)) {
+    next = run->Begin;
+    while (next < run->End) {
+      const int64_t stop = std::min(run->End, next + block);
+      const auto wanted = static_cast<size_t>(stop - next + reach);
+      const Bytes bytes = ReadBytes(ed, next, wanted, buffer.Data());
+      if (const auto hit = FirstMatch(bytes.Data, bytes.Size, text)) {
+        return PlaceCursorAt(ed, next + static_cast<int64_t>(*hit));
+      }
+      if (bytes.Size < wanted) return PlaceCursorAt(ed, s.FileSize - 1);
+      next = stop;
+      if (StopWanted(ed, next)) return PlaceCursorAt(ed, next - 1);
     }
-    if (bytes.Size < wanted) return PlaceCursorAt(ed, s.FileSize - 1);
-    next = stop;
-    if (StopWanted(ed, next)) return PlaceCursorAt(ed, next - 1);
   }
   PlaceCursorAt(ed, s.FileSize - 1);
 }
@@ -151,17 +156,21 @@ void SearchFileBackward(Editor& ed, size_t blockBytes) {
   const std::string& text = s.SearchText;
   const auto reach = static_cast<int64_t>(text.size()) - 1;
   const auto block = static_cast<int64_t>(blockBytes);
+  MatchStarts starts(ed.File.Descriptor(), text);
   const BlockBuffer buffer(BufferSize(blockBytes, reach));
   // Every start from here on has been tried, or runs over the end of the file.
   int64_t below = std::min(CursorAt(s), s.FileSize - reach);
-  while (below > 0) {
-    const int64_t from = std::max<int64_t>(0, below - block);
-    const Bytes bytes = ReadBytes(ed, from, static_cast<size_t>(below - from + reach), buffer.Data());
-    if (const auto hit = LastMatch(bytes.Data, bytes.Size, text)) {
-      return PlaceCursorAt(ed, from + static_cast<int64_t>(*hit));
+  while (const std::optional<StartRun> run = starts.Before(below, block)) {
+    below = run->End;
+    while (below > run->Begin) {
+      const int64_t from = std::max(run->Begin, below - block);
+      const Bytes bytes = ReadBytes(ed, from, static_cast<size_t>(below - from + reach), buffer.Data());
+      if (const auto hit = LastMatch(bytes.Data, bytes.Size, text)) {
+        return PlaceCursorAt(ed, from + static_cast<int64_t>(*hit));
+      }
+      below = from;
+      if (StopWanted(ed, below)) return PlaceCursorAt(ed, below);
     }
-    below = from;
-    if (StopWanted(ed, below)) return PlaceCursorAt(ed, below);
   }
   PlaceCursorAt(ed, 0);
 }
