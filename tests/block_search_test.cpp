@@ -1,5 +1,5 @@
 // The block path of both searches on what the walk through the pages never sees
-// apart: the holes of sparse files and the memory of the block.
+// apart: the holes of sparse files, a read that fails, the memory of the block.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/stop.h"
 #include "editor/backward_search.h"
 #include "editor/search.h"
 #include "search_support.h"
@@ -232,6 +233,42 @@ TEST_F(SearchOfASparseImage, ATextOfZerosIsFoundInAHole) {
   editor.PlaceAt(int64_t{2} << 30);
   SearchBackward(editor.ed);
   EXPECT_EQ(editor.Offset(), (int64_t{2} << 30) - 1);
+}
+
+// A block read that fails stops the program with the report a failed page read
+// gives: the descriptor is made to name a directory, which cannot be read.
+TEST(BlockSearch, AFailedReadStopsTheProgram) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", Dots(20000, {{3000, "zz"}}));
+  ASSERT_EQ(::mkdir(dir.PathOf("d").c_str(), 0700), 0);
+  struct Case {
+    bool backward;
+    int64_t start;
+    const char* report;
+  } cases[] = {
+      {false, 5000, "Runtime error 021 at read of page 32."},
+      {true, 19000, "Runtime error 021 at read of page 128."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backward ? "backward" : "forward");
+    DirectEditor editor(path);
+    editor.PlaceAt(c.start);
+    editor.ed.State.SearchText = "zz";
+    const int directory = ::open(dir.PathOf("d").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(::dup2(directory, editor.ed.File.Descriptor()), 0);
+    ::close(directory);
+    try {
+      if (c.backward) {
+        SearchBackStepByStep(editor.ed, true, 1000);
+      } else {
+        SearchNext(editor.ed);
+      }
+      ADD_FAILURE() << "ended as if nothing had happened, on " << editor.Offset();
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.ExitCode, EISDIR);
+      EXPECT_EQ(stop.Report, c.report);
+    }
+  }
 }
 
 int64_t ResidentBytes() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "console/stop.h"
 #include "editor/match_starts.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
@@ -63,8 +64,9 @@ Bytes ReadBytes(Editor& ed, int64_t from, size_t count, uint8_t* buffer) {
     const int64_t at = readFrom + static_cast<int64_t>(got);
     const ssize_t n = ::pread(ed.File.Descriptor(), buffer + got, wanted - got, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
-    // A failed read counts as the end of the file, as it does for a page.
-    if (n <= 0) break;
+    // A read that fails is not the end of the file: saying "no match" would be a lie.
+    if (n < 0) RuntimeErrorStop(ed.Con, errno, "read of page " + std::to_string(at / PAGE_SIZE));
+    if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   const int64_t gotEnd = readFrom + static_cast<int64_t>(got);

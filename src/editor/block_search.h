@@ -11,7 +11,7 @@ inline constexpr size_t kSearchBlockBytes = size_t{1} << 20;
 // Both search the file for SearchText in large blocks and skip the holes of a
 // sparse file where no match can lie. The page in memory must hold no changes.
 // ESC typed meanwhile stops them on the start they have tried last; the position
-// field shows how far they have come.
+// field shows how far they have come. A failed read stops the program.
 
 // From the byte after the cursor: the cursor ends on the match, or on the last
 // byte of the file when there is none.
