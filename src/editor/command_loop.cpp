@@ -3,6 +3,7 @@
 #include "editor/backward_search.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "editor/hex_search.h"
 #include "editor/search.h"
 #include "editor/step_forward.h"
 #include "pagefile/page_access.h"
@@ -96,6 +97,7 @@ void DispatchExtended(Editor& ed) {
     case kF6: if (hasByte) GoToAddress(ed, AddressBase::kHexadecimal); break;
     case kF7: if (hasByte) Search(ed); break;
     case kF8: if (hasByte) SearchNext(ed); break;
+    case kShiftF7: if (hasByte) SearchHex(ed); break;
     case kShiftF8: if (hasByte) SearchBackward(ed); break;
     case kF9: if (hasByte) CopyPreviousInput(ed); break;
     case kF10: Quit(ed); break;
