@@ -25,6 +25,7 @@ constexpr PcKey kHome = Ext(71), kUp = Ext(72), kPgUp = Ext(73), kLeft = Ext(75)
                 kEnd = Ext(79), kDown = Ext(80), kPgDn = Ext(81), kIns = Ext(82), kDel = Ext(83);
 constexpr PcKey kCtrlHome = Ext(119), kCtrlEnd = Ext(117), kCtrlLeft = Ext(115), kCtrlRight = Ext(116),
                 kF11 = Ext(133), kF12 = Ext(134);
+constexpr PcKey kShiftF7 = Ext(90), kShiftF8 = Ext(91);
 
 // Typed after each case: a key of its own (Ctrl-\) that no case uses, and that
 // no escape sequence can take as one of its bytes. Seeing it means the decoder
@@ -112,6 +113,7 @@ const std::vector<TerminalCases> kForeignKeys = {
          {"Ctrl-Home, Ctrl-End, Ctrl-arrows of an xterm", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
           {kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
          {"keypad Enter", {"\x1bOM"}, {kEnter}},
+         {"Shift-F7, Shift-F8 of an xterm", {"\x1b[18;2~\x1b[19;2~"}, {kShiftF7, kShiftF8}},
      }},
     {"tmux-256color",
      {
@@ -125,7 +127,25 @@ const std::vector<TerminalCases> kForeignKeys = {
          {"F1..F4 of an xterm", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {F(1), F(2), F(3), F(4)}},
          {"Ctrl-Home, Ctrl-End, Ctrl-arrows of an xterm", {"\x1b[1;5H\x1b[1;5F\x1b[1;5D\x1b[1;5C"},
           {kCtrlHome, kCtrlEnd, kCtrlLeft, kCtrlRight}},
+         {"Shift-F7, Shift-F8 of an xterm", {"\x1b[18;2~\x1b[19;2~"}, {kShiftF7, kShiftF8}},
      }},
+};
+
+// The shifted function keys: twelve to a level on xterm and tmux (Shift-F7 is
+// kf19), ten on the Linux console (Shift-F7 is kf17). Their neighbours are keys
+// no command uses.
+struct ShiftedKey {
+  const char* Terminal;
+  const char* Capability;
+  std::vector<PcKey> Expected;
+};
+const ShiftedKey kShiftedKeys[] = {
+    {"xterm", "kf19", {kShiftF7}},         {"xterm", "kf20", {kShiftF8}},
+    {"xterm", "kf17", {}},                 {"xterm", "kf21", {}},
+    {"tmux-256color", "kf19", {kShiftF7}}, {"tmux-256color", "kf20", {kShiftF8}},
+    {"tmux-256color", "kf18", {}},         {"linux", "kf17", {kShiftF7}},
+    {"linux", "kf18", {kShiftF8}},         {"linux", "kf19", {}},
+    {"linux", "kf16", {}},
 };
 
 // The same on every terminal: plain characters, control keys and the handling of ESC.
@@ -174,6 +194,17 @@ TEST(KeyDecoder, EveryKeyOfEachTerminalsOwnEntry) {
     }
     // F1..F12, the arrows and the six editing keys at the least.
     EXPECT_GE(described, 22) << terminal;
+  }
+}
+
+TEST(KeyDecoder, ShiftF7AndShiftF8FromEachTerminalsOwnEntry) {
+  for (const ShiftedKey& key : kShiftedKeys) {
+    SCOPED_TRACE(std::string(key.Terminal) + ": " + key.Capability);
+    CursesPipeScreen screen(key.Terminal);
+    KeyDecoder decoder(stdscr);
+    const std::string bytes = test::TerminfoString(key.Capability);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(Decode(screen, decoder, {bytes}), key.Expected);
   }
 }
 

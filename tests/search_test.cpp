@@ -13,6 +13,7 @@
 #include "pagefile/page_access.h"
 #include "support/key_script.h"
 #include "support/script_terminal.h"
+#include "search_support.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -25,35 +26,7 @@ using test::ScriptEnded;
 using test::ScriptTerminal;
 using test::Session;
 using test::TempDir;
-
-struct Placed {
-  int64_t offset;
-  std::string bytes;
-};
-
-// A file of dots with a few texts put in.
-std::string Dots(size_t size, const std::vector<Placed>& placed) {
-  std::string bytes(size, '.');
-  for (const auto& p : placed) bytes.replace(static_cast<size_t>(p.offset), p.bytes.size(), p.bytes);
-  return bytes;
-}
-
-std::string DecimalField(int64_t offset) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%9lld", static_cast<long long>(offset));
-  return text;
-}
-
-// The cursor is on the offset, its page is loaded and current and holds the file's bytes.
-void ExpectOnOffset(const EditorState& s, int64_t offset, const std::string& file) {
-  EXPECT_EQ(s.CurrentPage, offset / 128);
-  EXPECT_EQ(s.LoadedPage, offset / 128);
-  EXPECT_EQ(s.CursorOffset, offset % 128);
-  EXPECT_EQ(s.CursorRow, offset % 128 / 8);
-  EXPECT_EQ(s.CursorColumn, offset % 8);
-  const auto start = static_cast<size_t>(s.LoadedPage * 128);
-  EXPECT_EQ(std::string(s.PageBuffer.begin(), s.PageBuffer.begin() + s.PageLength), file.substr(start, 128));
-}
+using namespace search_test;
 
 struct Searching {
   const char* name;
@@ -133,43 +106,10 @@ TEST(Search, LastTextIsTheDefault) {
 
 // Byte 126 changed to m (F2 F2: text mode), the cursor back on byte 0, then a
 // search for "mark" whose candidate at 126 steps into page 1, which holds "rk".
-struct ChangedStart {
-  const char* name;
-  const char* answer;
-  int64_t offset;
-  char buffer126;  // in memory afterwards
-  char file126;    // in the file afterwards
-};
-
-void PrintTo(const ChangedStart& c, std::ostream* os) {
-  *os << c.name << ": answer " << ::testing::PrintToString(std::string(c.answer)) << " ends on " << c.offset
-      << " with " << ::testing::PrintToString(c.buffer126) << " in memory and " << ::testing::PrintToString(c.file126)
-      << " in the file";
-}
-
 class SearchFromAChangedPage : public ::testing::TestWithParam<ChangedStart> {};
 
 TEST_P(SearchFromAChangedPage, AsksWhenTheScanLeavesThePage) {
-  const auto& c = GetParam();
-  TempDir dir;
-  const std::string file = Dots(400, {{127, "a"}, {128, "rk"}});
-  const std::string path = dir.Write("f.bin", file);
-  const std::string keys = "F2 F2 End Left m Home F7 m a r k Enter";
-  {
-    Session asking(keys);
-    ASSERT_TRUE(asking.Run(path).ScriptRanOut);
-    EXPECT_EQ(asking.Row(23, 3, 20), "Save changes? Y/N:");
-    EXPECT_EQ(asking.Ed.State.LoadedPage, 0);
-  }
-  Session run(keys + " " + c.answer);
-  ASSERT_TRUE(run.Run(path).ScriptRanOut);
-  const auto& s = run.Ed.State;
-  EXPECT_EQ(s.LoadedPage, c.offset / 128);
-  EXPECT_EQ(s.CurrentPage, c.offset / 128);
-  EXPECT_EQ(s.CursorOffset, c.offset % 128);
-  EXPECT_EQ(s.PageBuffer[126], c.buffer126);
-  EXPECT_EQ(ReadAll(path)[126], c.file126);
-  EXPECT_EQ(ReadAll(path).size(), 400u);
+  ExpectAnsweredOnTheWay("F2 F2 End Left m Home F7 m a r k Enter", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,25 +145,6 @@ TEST(Search, ChangedPageLeftWithNoFindsAMatchFurtherOn) {
   ExpectOnOffset(run.Ed.State, 700, file);
   EXPECT_EQ(ReadAll(path), file);
 }
-
-// An editor on a file, as the command loop leaves it before a key.
-struct DirectEditor {
-  explicit DirectEditor(const std::string& path, std::string_view keys = "") : term(keys) {
-    OpenEditFile(ed, path);
-    GoToPage(ed, 0);
-  }
-  void PlaceAt(int64_t offset) {
-    auto& s = ed.State;
-    GoToPage(ed, offset / 128);
-    s.CursorOffset = static_cast<int16_t>(offset % 128);
-    s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
-    s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
-  }
-  int64_t Offset() const { return ed.State.CurrentPage * 128 + ed.State.CursorOffset; }
-  ScriptTerminal term;
-  Console con{term};
-  Editor ed{con};
-};
 
 // The first place after `after` where the text lies wholly in the file, else the last byte.
 int64_t NextMatch(const std::string& file, const std::string& text, int64_t after) {
@@ -278,63 +199,14 @@ TEST(Search, MatchesAroundBlockEdgesAreFound) {
   }
 }
 
-// Gives the script's keys to the key reader, and the "during work" keys only to
-// the program's look for keys typed while it works.
-class WorkTerminal : public Terminal {
- public:
-  WorkTerminal(std::string_view script, std::string_view duringWork) {
-    for (const auto key : test::ParseKeyScript(script)) keys_.push_back(key);
-    for (const auto key : test::ParseKeyScript(duringWork)) duringWork_.push_back(key);
-  }
-  void Present(const ScreenCells&, int, int) override {}
-  std::optional<PcKey> WaitKey() override {
-    if (keys_.empty()) throw ScriptEnded{};
-    const PcKey key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  std::optional<PcKey> PollKey() override {
-    if (con_ != nullptr) {
-      std::string field;
-      for (int column = 58; column <= 66; ++column) field += static_cast<char>(con_->CellAt(column, 4).Code);
-      positionsSeen_.push_back(std::stoll(field));
-    }
-    if (duringWork_.empty()) return std::nullopt;
-    const PcKey key = duringWork_.front();
-    duringWork_.pop_front();
-    return key;
-  }
-  void Beep() override {}
-  void Watch(const Console& con) { con_ = &con; }
-  const std::vector<int64_t>& PositionsSeen() const { return positionsSeen_; }
-
- private:
-  std::deque<PcKey> keys_, duringWork_;
-  const Console* con_ = nullptr;
-  std::vector<int64_t> positionsSeen_;
-};
-
-struct WholeRun {
-  WholeRun(std::string_view script, std::string_view duringWork, const std::string& path) : term(script, duringWork) {
-    term.Watch(con);
-    try {
-      RunQuorlin(ed, path);
-      ADD_FAILURE() << "the program ended";
-    } catch (const ScriptEnded&) {
-    }
-  }
-  int64_t Offset() const { return ed.State.CurrentPage * 128 + ed.State.CursorOffset; }
-  WorkTerminal term;
-  Console con{term};
-  Editor ed{con};
-};
-
 class SearchOfALargeFile : public ::testing::Test {
  protected:
   TempDir dir;
   const int64_t size = 64LL << 20;
   const int64_t markerAt = size - 100;
-  std::string path = dir.Sparse("big.img", size);
+  // Written out in full: the search skips the holes of a sparse file, and these
+  // tests need one that it reads block by block.
+  std::string path = dir.Write("big.img", std::string(static_cast<size_t>(size), '.'));
   void SetUp() override { test::WriteAt(path, markerAt, "marker"); }
 };
 
@@ -399,88 +271,21 @@ TEST(Search, FileGrownSinceOpeningIsSearchedOnlyToItsKnownEnd) {
   }
 }
 
-// The end state that the user can see.
-struct SeenState {
-  int16_t column, row, offset, pageLength;
-  int64_t currentPage, loadedPage;
-  std::string buffer, disk, file;
-  size_t keysLeft;
-  bool operator==(const SeenState&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const SeenState& s) {
-  return out << "page " << s.currentPage << " loaded " << s.loadedPage << " offset " << s.offset << " (row "
-             << s.row << " column " << s.column << ") length " << s.pageLength << " keys left " << s.keysLeft;
-}
-
-struct Trial {
-  std::string file;
-  std::string text;
-  int64_t start;
-  std::vector<std::pair<int, char>> changes;  // on the start page, before the search
-  std::string answer;                         // to the save question, if one comes
-};
-
-SeenState RunTrial(const TempDir& dir, const Trial& t, bool fast) {
-  const std::string path = dir.Write(fast ? "fast.bin" : "walk.bin", t.file);
-  DirectEditor run(path, t.answer);
-  run.PlaceAt(t.start);
-  auto& s = run.ed.State;
-  for (const auto& [at, value] : t.changes) s.PageBuffer[static_cast<size_t>(at)] = static_cast<uint8_t>(value);
-  s.SearchText = t.text;
-  SearchStepByStep(run.ed, fast);
-  const auto valid = static_cast<size_t>(s.PageLength);
-  return SeenState{s.CursorColumn,
-                   s.CursorRow,
-                   s.CursorOffset,
-                   s.PageLength,
-                   s.CurrentPage,
-                   s.LoadedPage,
-                   std::string(s.PageBuffer.begin(), s.PageBuffer.begin() + valid),
-                   std::string(s.DiskPage.begin(), s.DiskPage.begin() + valid),
-                   ReadAll(path),
-                   run.term.KeysLeft()};
-}
-
 TEST(SearchPaths, FastPathAndWalkEndAlike) {
   std::mt19937 rng(20261222);
-  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
   TempDir dir;
-  const char* answers[] = {"", "Y", "N", "Esc"};
   int changedTrials = 0, matches = 0;
   for (int trial = 0; trial < 600; ++trial) {
-    Trial t;
-    const int size = pick(0, 9) == 0 ? pick(1, 20) : pick(200, 5000);
-    const std::string alphabet = std::string("abcd").substr(0, static_cast<size_t>(pick(1, 4)));
-    auto letter = [&] { return alphabet[static_cast<size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))]; };
-    for (int k = 0; k < size; ++k) t.file += letter();
-    const int length = pick(1, 8);
-    if (pick(0, 2) == 0) {
-      // A piece of the file, perhaps running past its end.
-      const int from = pick(0, size - 1);
-      t.text = t.file.substr(static_cast<size_t>(from), static_cast<size_t>(length));
-      if (pick(0, 1) == 0) t.text += letter();
-    } else {
-      for (int k = 0; k < length; ++k) t.text += letter();
-    }
-    t.start = pick(0, size - 1);
-    const int answer = pick(0, 3);
-    t.answer = answers[answer];
-    if (answer != 0) {
-      const int64_t pageStart = t.start / 128 * 128;
-      const int pageLength = static_cast<int>(std::min<int64_t>(128, size - pageStart));
-      for (int k = pick(1, 3); k > 0; --k) t.changes.emplace_back(pick(0, pageLength - 1), letter());
-      ++changedTrials;
-    }
-    SCOPED_TRACE(testing::Message() << "trial " << trial << ": size " << size << ", text " << t.text << ", start "
-                                    << t.start << ", answer " << t.answer << ", changes " << t.changes.size());
-    const SeenState walk = RunTrial(dir, t, false);
-    const SeenState fast = RunTrial(dir, t, true);
+    const Trial t = RandomTrial(rng);
+    if (!t.changes.empty()) ++changedTrials;
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << t);
+    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchStepByStep(ed, false); });
+    const SeenState fast = RunTrial(dir, t, [](Editor& ed) { SearchStepByStep(ed, true); });
     ASSERT_EQ(walk, fast);
     if (t.changes.empty()) {
       const int64_t expected = NextMatch(t.file, t.text, t.start);
       ASSERT_EQ(walk.currentPage * 128 + walk.offset, expected);
-      if (expected != size - 1) ++matches;
+      if (expected != static_cast<int64_t>(t.file.size()) - 1) ++matches;
     }
   }
   // The seed must give both kinds of trial in numbers.

@@ -30,6 +30,7 @@ constexpr PcKey kCtrlHome = Extended(119), kCtrlEnd = Extended(117), kCtrlLeft =
 constexpr PcKey FunctionKey(int n) {
   return Extended(static_cast<uint8_t>(n <= 10 ? 58 + n : 133 + (n - 11)));
 }
+constexpr PcKey kShiftF7 = Extended(90), kShiftF8 = Extended(91);
 
 // Extended terminfo capabilities for keys curses has no name of its own for.
 struct NamedKey {
@@ -67,6 +68,8 @@ constexpr KnownSequence kKnownSequences[] = {
     {"\\E[17~", FunctionKey(6)}, {"\\E[18~", FunctionKey(7)}, {"\\E[19~", FunctionKey(8)},
     {"\\E[20~", FunctionKey(9)}, {"\\E[21~", FunctionKey(10)},
     {"\\E[23~", FunctionKey(11)}, {"\\E[24~", FunctionKey(12)},
+    // Shift-F7 and Shift-F8 as xterm sends them, and tmux under any TERM.
+    {"\\E[18;2~", kShiftF7}, {"\\E[19;2~", kShiftF8},
     // The keypad in application mode, which keypad() asks for.
     {"\\EOM", Plain(kEnter)}, {"\\EOj", Plain('*')}, {"\\EOk", Plain('+')}, {"\\EOl", Plain(',')},
     {"\\EOm", Plain('-')}, {"\\EOn", Plain('.')}, {"\\EOo", Plain('/')}, {"\\EOX", Plain('=')},
@@ -89,6 +92,19 @@ std::string FromTerminfoNotation(const char* text) {
 }
 
 bool IsCapability(const char* value) { return value != nullptr && value != reinterpret_cast<char*>(-1); }
+
+// Which of the entry's function keys is Shift-F1: kf13 where the shifted keys
+// are the plain ones with xterm's shift parameter (twelve keys to a level),
+// kf11 otherwise, as on the Linux console, rxvt and the VT220 (ten to a level).
+int ShiftedF1() {
+  const char* f7 = tigetstr("kf7");
+  const char* shiftedF7 = tigetstr("kf19");
+  if (!IsCapability(f7) || !IsCapability(shiftedF7)) return 11;
+  std::string withShift = f7;
+  if (withShift.empty()) return 11;
+  withShift.insert(withShift.size() - 1, ";2");
+  return withShift == shiftedF7 ? 13 : 11;
+}
 
 }  // namespace
 
@@ -177,6 +193,8 @@ KeyDecoder::Result KeyDecoder::FromChar(int ch) {
 KeyDecoder::Result KeyDecoder::FromCode(int code) const {
   const auto key = [](PcKey k) { return Result{Result::Kind::kKey, k}; };
   if (code >= KEY_F(1) && code <= KEY_F(12)) return key(FunctionKey(code - KEY_F0));
+  if (code == KEY_F(ShiftedF1() + 6)) return key(kShiftF7);
+  if (code == KEY_F(ShiftedF1() + 7)) return key(kShiftF8);
   switch (code) {
     case KEY_RESIZE:
       return Result{Result::Kind::kResize, {}};

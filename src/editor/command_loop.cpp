@@ -1,7 +1,9 @@
 #include "editor/command_loop.h"
 
+#include "editor/backward_search.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "editor/hex_search.h"
 #include "editor/search.h"
 #include "editor/step_forward.h"
 #include "pagefile/page_access.h"
@@ -20,6 +22,7 @@ constexpr std::string_view kKeySummary =
 enum Scan : uint8_t {
   kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
   kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
+  kShiftF7 = 90, kShiftF8 = 91,
   kCtrlEnd = 117, kCtrlHome = 119,
 };
 
@@ -94,6 +97,8 @@ void DispatchExtended(Editor& ed) {
     case kF6: if (hasByte) GoToAddress(ed, AddressBase::kHexadecimal); break;
     case kF7: if (hasByte) Search(ed); break;
     case kF8: if (hasByte) SearchNext(ed); break;
+    case kShiftF7: if (hasByte) SearchHex(ed); break;
+    case kShiftF8: if (hasByte) SearchBackward(ed); break;
     case kF9: if (hasByte) CopyPreviousInput(ed); break;
     case kF10: Quit(ed); break;
     case kHome: PlaceCursor(s, 0, 0); break;

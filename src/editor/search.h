@@ -1,5 +1,6 @@
 #pragma once
 #include "core/editor.h"
+#include "editor/block_search.h"
 
 namespace quor {
 
@@ -11,6 +12,6 @@ void SearchNext(Editor& ed);
 // The search as the user's own page moves take it: byte by byte through
 // StepForward and GoToPage. SearchNext uses it only as long as the page in
 // memory holds changes; tests compare it with the fast path.
-void SearchStepByStep(Editor& ed, bool allowFastPath = false);
+void SearchStepByStep(Editor& ed, bool allowFastPath = false, size_t blockBytes = kSearchBlockBytes);
 
 }  // namespace quor

@@ -15,8 +15,9 @@ uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<u
 
 class PromptLine {
  public:
-  PromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText, int maximum)
-      : ed_(ed), con_(ed.Con), oneKey_(maximum < 2) {
+  PromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
+             const std::function<bool(const std::string&)>& accept)
+      : ed_(ed), con_(ed.Con), oneKey_(maximum < 2), accept_(accept) {
     con_.TextAttr = static_cast<uint8_t>(attribute);
     con_.ConsoleGoTo(3, kRow);
     WriteText(con_, std::string(76, ' '));
@@ -67,7 +68,9 @@ class PromptLine {
   bool Handle(uint8_t key) {
     switch (key) {
       case 13:
-        return true;
+        if (oneKey_ || !accept_ || accept_(text_)) return true;
+        con_.ConsoleWrite('\a');
+        return false;
       case 27:
         ed_.State.InputAborted = true;
         return true;
@@ -111,6 +114,7 @@ class PromptLine {
   Editor& ed_;
   Console& con_;
   const bool oneKey_;
+  const std::function<bool(const std::string&)>& accept_;
   uint8_t fieldAttr_ = 7;
   int fieldColumn_ = 3;
   int maximum_ = 0;
@@ -122,8 +126,8 @@ class PromptLine {
 }  // namespace
 
 std::string PromptInput(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText,
-                        int maximum) {
-  return PromptLine(ed, attribute, prompt, defaultText, maximum).Run();
+                        int maximum, const std::function<bool(const std::string&)>& accept) {
+  return PromptLine(ed, attribute, prompt, defaultText, maximum, accept).Run();
 }
 
 }  // namespace quor

@@ -70,3 +70,59 @@ wait_for "Really Quit?"
 keys y
 expect_exit 0
 expect_restored
+
+# Shift-F7 for the ELF magic in a copy of a real binary, F8 to the next, then
+# Shift-F8 back, under each TERM whose keys the decoder takes from terminfo.
+binary="$E2E_TMP/real.bin"
+loader=$(ldd /bin/sh 2>/dev/null | awk '$1 ~ /^\// { print $1; exit }')
+cp "${loader:-/bin/sh}" "$binary"
+magic_at() { LC_ALL=C grep -obUa $'\x7fELF' "$binary" | cut -d: -f1; }
+if [ "$(magic_at | wc -l)" -lt 3 ]; then
+  size=$(stat -c %s "$binary")
+  put_in() { printf '\177ELF' | dd of="$binary" bs=1 seek="$1" conv=notrunc status=none; }
+  put_in $((size / 3))
+  put_in $((size / 2))
+fi
+mapfile -t magic < <(magic_at)
+[ "${magic[0]}" = 0 ] || fail "the copy does not begin with the ELF magic"
+
+at() { position "$1" "$(printf '%08X' "$1")"; }
+
+for term in xterm-256color screen linux; do
+  E2E_TERM=$term start_quor "$binary"
+  wait_for "F1-Help"
+  at 0
+
+  keys S-F7
+  wait_for "Search hex:"
+  # An odd number of digits: Enter beeps and the field stays open.
+  keys -l "7f 45 4c 4"
+  keys Enter
+  wait_for "Search hex:7f 45 4c 4"
+  at 0
+  keys -l 6
+  keys Enter
+  wait_for "F1-Help"
+  at "${magic[1]}"
+
+  keys F8
+  at "${magic[2]}"
+  keys S-F8
+  at "${magic[1]}"
+  keys S-F8
+  at 0
+
+  # The text is the default of both prompts: as pairs, and as glyphs.
+  keys S-F7
+  wait_for "Search hex:7F 45 4C 46"
+  escape
+  keys F7
+  wait_for "Search:⌂ELF"
+  escape
+  at 0
+
+  keys F10
+  wait_for "Really Quit?"
+  keys y
+  expect_exit 0 || fail "under TERM=$term"
+done

@@ -22,6 +22,7 @@ const std::map<std::string, PcKey, std::less<>>& Names() {
         {"Ctrl-Left", Extended(115)}, {"Ctrl-Right", Extended(116)}, {"F11", Extended(133)},
         {"F12", Extended(134)},      {"Esc", Code(27)},           {"Enter", Code(13)},
         {"Tab", Code(9)},            {"Backspace", Code(8)},      {"Space", Code(32)},
+        {"Shift-F7", Extended(90)},  {"Shift-F8", Extended(91)},
     };
     for (int k = 1; k <= 10; ++k) (*m)["F" + std::to_string(k)] = Extended(58 + k);
     for (char c = 'A'; c <= 'Z'; ++c) (*m)[std::string("Ctrl-") + c] = Code(c - 'A' + 1);

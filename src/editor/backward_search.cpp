@@ -1,0 +1,13 @@
+#include "editor/backward_search.h"
+
+#include "editor/search_walk.h"
+
+namespace quor {
+
+void SearchBackStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes) {
+  SearchWalk(ed, SearchDirection::kBackward, allowFastPath, blockBytes);
+}
+
+void SearchBackward(Editor& ed) { SearchBackStepByStep(ed, true); }
+
+}  // namespace quor

@@ -1,0 +1,106 @@
+#include "editor/search_walk.h"
+
+#include "editor/block_search.h"
+#include "editor/step_forward.h"
+#include "pagefile/page_access.h"
+#include "pagefile/save_offer.h"
+#include "screen/frame.h"
+
+namespace quor {
+namespace {
+
+uint8_t ByteUnderCursor(const EditorState& s) { return s.PageBuffer[static_cast<size_t>(s.CursorOffset)]; }
+
+struct Candidate {
+  int16_t Column, Row, Offset;
+  int64_t Page;
+};
+
+// The mirror of StepForward: one byte back, across a page edge through GoToPage,
+// which asks first when the page being left was changed. False on byte 0 of the
+// file, and when the user stays on the page.
+bool StepBackward(Editor& ed) {
+  auto& s = ed.State;
+  bool moved = false;
+  if (s.CursorOffset > 0) {
+    if (--s.CursorColumn < 0) {
+      s.CursorColumn = 7;
+      --s.CursorRow;
+    }
+    moved = true;
+  } else if (s.CurrentPage > 0) {
+    const int64_t previous = s.CurrentPage - 1;
+    GoToPage(ed, previous);
+    if (s.LoadedPage == previous) {
+      s.CursorColumn = 7;
+      s.CursorRow = 15;
+      moved = true;
+    }
+    s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
+    // During a long search this is what shows how far it has come.
+    ShowPosition(ed);
+    s.Redraw = true;
+  }
+  s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
+  return moved;
+}
+
+}  // namespace
+
+// Why the fast path gives the same end state: once the page in memory holds no
+// changes, every byte the walk below would still look at is the file's own (the
+// pages it loads come from the file, and a candidate's restore only ever goes
+// back to a page it loaded itself), and no save question can come up any more.
+// From there the walk tries the starts one by one in its direction and ends on
+// the first where the whole text matches and lies in the file, with its page
+// loaded; when there is none, forward on the last byte of the file (also when a
+// candidate runs past the end), backward on byte 0: exactly what a block scan of
+// the file finds.
+void SearchWalk(Editor& ed, SearchDirection direction, bool allowFastPath, size_t blockBytes) {
+  auto& s = ed.State;
+  const bool forward = direction == SearchDirection::kForward;
+  const std::string& text = s.SearchText;
+  s.Redraw = true;
+  if (text.empty()) return;
+  const auto first = static_cast<uint8_t>(text[0]);
+  for (;;) {
+    do {
+      if (allowFastPath && !PageChanged(s)) {
+        return forward ? SearchRestOfFile(ed, blockBytes) : SearchFileBackward(ed, blockBytes);
+      }
+      if (!(forward ? StepForward(ed) : StepBackward(ed))) return;
+    } while (ByteUnderCursor(s) != first);
+
+    const Candidate candidate{s.CursorColumn, s.CursorRow, s.CursorOffset, s.CurrentPage};
+    bool equal = true;
+    // The comparison runs to the end of the text even after a difference.
+    for (size_t k = 1; k < text.size(); ++k) {
+      if (!StepForward(ed)) {
+        if (forward) return;
+        // Backward, ESC at the save question stops the search on the first byte
+        // of the page that stays (only a step off a page that is not the last can
+        // be refused); the end of the file only ends this candidate.
+        if (s.CurrentPage < s.LastPage) {
+          s.CursorColumn = s.CursorRow = s.CursorOffset = 0;
+          return;
+        }
+        equal = false;
+        break;
+      }
+      if (ByteUnderCursor(s) != static_cast<uint8_t>(text[k])) equal = false;
+    }
+    // The candidate's page comes back from the file when the comparison went on
+    // into the next page: the page being left was loaded by the search itself and
+    // is unchanged, so nothing is asked.
+    s.CursorColumn = candidate.Column;
+    s.CursorRow = candidate.Row;
+    s.CursorOffset = candidate.Offset;
+    if (s.CurrentPage != candidate.Page) {
+      GoToPage(ed, candidate.Page);
+      s.CurrentPage = candidate.Page;
+    }
+    if (equal) return;
+  }
+}
+
+}  // namespace quor

@@ -1,0 +1,314 @@
+// The block path of both searches on what the walk through the pages never sees
+// apart: the holes of sparse files, a read that fails, the memory of the block.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/stop.h"
+#include "editor/backward_search.h"
+#include "editor/search.h"
+#include "search_support.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+using namespace search_test;
+using test::TempDir;
+
+constexpr int64_t kBlock = 4096;  // the usual file system block: holes come in these
+
+// Whether the file system keeps a hole where nothing was written.
+bool ReportsHoles(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+  ::close(fd);
+  return hole == 0;
+}
+
+// A file of that size that holds only holes.
+void MakeEmpty(const std::string& path, off_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || ::ftruncate(fd, size) != 0) throw std::runtime_error("cannot make " + path);
+  ::close(fd);
+}
+
+// A sparse file: its size, and which of its 4 KiB blocks hold written bytes.
+struct SparseFile {
+  std::string bytes;  // as it reads, holes as zeros
+  std::vector<bool> written;
+};
+
+SparseFile MakeSparse(std::mt19937& rng, const std::string& path) {
+  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+  SparseFile f;
+  const int blocks = pick(1, 24);
+  const auto size = static_cast<size_t>((blocks - 1) * kBlock + pick(1, static_cast<int>(kBlock)));
+  f.bytes.assign(size, '\0');
+  const int density = pick(1, 4);
+  for (int b = 0; b < blocks; ++b) f.written.push_back(pick(0, 4) < density);
+  // Data at the very start or end, or holes there, in good numbers.
+  if (pick(0, 2) == 0) f.written.front() = !f.written.front();
+  if (pick(0, 2) == 0) f.written.back() = !f.written.back();
+  // Few letters give many matches; many letters make a piece of the file rare.
+  const std::string alphabet = std::string("\0abcdefghijklmno", 16).substr(0, pick(0, 1) == 0 ? 3 : 16);
+  MakeEmpty(path, static_cast<off_t>(size));
+  for (int b = 0; b < blocks; ++b) {
+    if (!f.written[static_cast<size_t>(b)]) continue;
+    const auto from = static_cast<size_t>(b * kBlock);
+    const size_t length = std::min(static_cast<size_t>(kBlock), size - from);
+    for (size_t k = 0; k < length; ++k) f.bytes[from + k] = alphabet[static_cast<size_t>(pick(0, int(alphabet.size()) - 1))];
+    test::WriteAt(path, static_cast<int64_t>(from), f.bytes.substr(from, length));
+  }
+  return f;
+}
+
+// One edge between two blocks of the file, where data and a hole may meet.
+int64_t PickEdge(std::mt19937& rng, const SparseFile& f) {
+  if (f.written.size() < 2) return 0;
+  return std::uniform_int_distribution<int64_t>(1, static_cast<int64_t>(f.written.size()) - 1)(rng) * kBlock;
+}
+
+// Within a few bytes of the edge, often; anywhere, otherwise.
+int64_t NearEdge(std::mt19937& rng, const SparseFile& f, int64_t edge) {
+  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+  const auto size = static_cast<int64_t>(f.bytes.size());
+  if (pick(0, 3) == 0) return pick(0, static_cast<int>(size) - 1);
+  return std::clamp<int64_t>(edge + pick(-7, 7), 0, size - 1);
+}
+
+std::string MakeNeedle(std::mt19937& rng, const SparseFile& f, int64_t edge) {
+  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+  const auto length = static_cast<size_t>(pick(1, 6));
+  switch (pick(0, 4)) {
+    case 0:  // a piece of the file, which may cross from data into a hole
+      return f.bytes.substr(static_cast<size_t>(NearEdge(rng, f, edge)), length);
+    case 1:
+      return std::string(length, '\0');
+    case 2:
+      return std::string(length, '\0') + "a";
+    case 3:
+      return "b" + std::string(length, '\0');
+    default: {
+      std::string text;
+      for (size_t k = 0; k < length; ++k) text += "\0a"[pick(0, 1)];
+      return text;
+    }
+  }
+}
+
+TEST(SparseSearch, BothPathsEndAsTheWalkDoes) {
+  TempDir dir;
+  if (!ReportsHoles(dir.Sparse("probe.bin", 1 << 20))) GTEST_SKIP() << "this file system keeps no holes";
+  std::mt19937 rng(7340033);
+  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+  const size_t blocks[] = {97, 1000, 4096, 65536, size_t{1} << 20};
+  int found = 0, foundInHoles = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::string path = dir.PathOf("sparse.bin");
+    const SparseFile f = MakeSparse(rng, path);
+    // The needle and the start near the same edge, so that a match across it is
+    // the one to find.
+    const int64_t edge = PickEdge(rng, f);
+    const std::string text = MakeNeedle(rng, f, edge);
+    const int64_t start = NearEdge(rng, f, edge);
+    const size_t block = blocks[pick(0, 4)];
+    const bool backward = pick(0, 1) == 1;
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ": size " << f.bytes.size() << ", text of "
+                                    << text.size() << " starting " << int(text[0]) << ", start " << start
+                                    << (backward ? ", backward" : ", forward") << ", block " << block);
+    auto run = [&](bool blockPath) {
+      DirectEditor editor(path);
+      editor.PlaceAt(start);
+      editor.ed.State.SearchText = text;
+      if (backward) {
+        SearchBackStepByStep(editor.ed, blockPath, block);
+      } else {
+        SearchStepByStep(editor.ed, blockPath, block);
+      }
+      return SeenAfter(editor, path);
+    };
+    const SeenState walk = run(false);
+    ASSERT_EQ(run(true), walk);
+    size_t at;
+    if (backward) {
+      at = start == 0 ? std::string::npos : f.bytes.rfind(text, static_cast<size_t>(start - 1));
+      ASSERT_EQ(walk.currentPage * 128 + walk.offset, at == std::string::npos ? 0 : static_cast<int64_t>(at));
+    } else {
+      at = f.bytes.find(text, static_cast<size_t>(start + 1));
+      ASSERT_EQ(walk.currentPage * 128 + walk.offset,
+                at == std::string::npos ? static_cast<int64_t>(f.bytes.size()) - 1 : static_cast<int64_t>(at));
+    }
+    if (at != std::string::npos) {
+      ++found;
+      if (!f.written[at / kBlock]) ++foundInHoles;
+    }
+  }
+  EXPECT_GT(found, 60);
+  EXPECT_GT(foundInHoles, 10) << "matches that begin in a hole";
+}
+
+// Matches across the edge of a hole, with the cursor on either side of the edge:
+// a hole, data from 4096 that begins with XY and ends with ab, a hole from 8192,
+// and data again from 12288.
+TEST(SparseSearch, MatchesAcrossTheEdgeOfAHole) {
+  TempDir dir;
+  const std::string path = dir.PathOf("edges.bin");
+  MakeEmpty(path, 16384);
+  if (!ReportsHoles(path)) GTEST_SKIP() << "this file system keeps no holes";
+  test::WriteAt(path, 4096, "XY" + std::string(4092, 'q') + "ab");
+  test::WriteAt(path, 12288, std::string(4096, 'q'));
+  const std::string zeros2XY = std::string(2, '\0') + "XY", ab00 = "ab" + std::string(2, '\0');
+  struct Case {
+    std::string text;
+    bool backward;
+    int64_t start, found;
+  } cases[] = {
+      {zeros2XY, false, 4000, 4094}, {zeros2XY, false, 4093, 4094}, {zeros2XY, false, 4094, 16383},
+      {zeros2XY, true, 4095, 4094},  {zeros2XY, true, 4096, 4094},  {zeros2XY, true, 9000, 4094},
+      {zeros2XY, true, 4094, 0},     {ab00, false, 5000, 8190},     {ab00, false, 8189, 8190},
+      {ab00, true, 8191, 8190},      {ab00, true, 8192, 8190},      {ab00, true, 12300, 8190},
+      {ab00, true, 8190, 0},         {std::string(3, '\0'), false, 8191, 8192},
+      {std::string(3, '\0'), true, 12288, 12285},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.backward ? "backward" : "forward") << " from " << c.start << " for "
+                                    << c.text.size() << " bytes");
+    DirectEditor editor(path);
+    editor.PlaceAt(c.start);
+    editor.ed.State.SearchText = c.text;
+    if (c.backward) {
+      SearchBackward(editor.ed);
+    } else {
+      SearchNext(editor.ed);
+    }
+    EXPECT_EQ(editor.Offset(), c.found);
+  }
+}
+
+// Three small extents in 8 GiB: the searches read them, not the holes. Each
+// block read shows the position once, so the count of those shows what was read.
+class SearchOfASparseImage : public ::testing::Test {
+ protected:
+  TempDir dir;
+  const int64_t size = int64_t{8} << 30;
+  std::string path = dir.Sparse("image.img", size);
+  const int64_t first = int64_t{1} << 30, last = size - 5000;
+  void SetUp() override {
+    if (!ReportsHoles(path)) GTEST_SKIP() << "this file system keeps no holes";
+    test::WriteAt(path, first, "first");
+    test::WriteAt(path, int64_t{4} << 30, "middle");
+    test::WriteAt(path, last, "last!");
+  }
+};
+
+TEST_F(SearchOfASparseImage, F7ReadsOnlyTheDataExtents) {
+  WholeRun run("F7 l a s t ! Enter", "", path);
+  EXPECT_EQ(run.Offset(), last);
+  EXPECT_LE(run.term.PositionsSeen().size(), 4u);
+}
+
+TEST_F(SearchOfASparseImage, ShiftF8ReadsOnlyTheDataExtents) {
+  WholeRun run("Ctrl-End F7 f i r s t Enter Shift-F8", "", path);
+  EXPECT_EQ(run.Offset(), first);
+  EXPECT_LE(run.term.PositionsSeen().size(), 4u);
+}
+
+TEST_F(SearchOfASparseImage, ATextOfZerosIsFoundInAHole) {
+  DirectEditor editor(path);
+  editor.PlaceAt(first - 100);
+  editor.ed.State.SearchText = std::string(3, '\0');
+  SearchNext(editor.ed);
+  EXPECT_EQ(editor.Offset(), first - 99);
+  editor.PlaceAt(int64_t{2} << 30);
+  SearchBackward(editor.ed);
+  EXPECT_EQ(editor.Offset(), (int64_t{2} << 30) - 1);
+}
+
+// A block read that fails stops the program with the report a failed page read
+// gives: the descriptor is made to name a directory, which cannot be read.
+TEST(BlockSearch, AFailedReadStopsTheProgram) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", Dots(20000, {{3000, "zz"}}));
+  ASSERT_EQ(::mkdir(dir.PathOf("d").c_str(), 0700), 0);
+  struct Case {
+    bool backward;
+    int64_t start;
+    const char* report;
+  } cases[] = {
+      {false, 5000, "Runtime error 021 at read of page 32."},
+      {true, 19000, "Runtime error 021 at read of page 128."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backward ? "backward" : "forward");
+    DirectEditor editor(path);
+    editor.PlaceAt(c.start);
+    editor.ed.State.SearchText = "zz";
+    const int directory = ::open(dir.PathOf("d").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(::dup2(directory, editor.ed.File.Descriptor()), 0);
+    ::close(directory);
+    try {
+      if (c.backward) {
+        SearchBackStepByStep(editor.ed, true, 1000);
+      } else {
+        SearchNext(editor.ed);
+      }
+      ADD_FAILURE() << "ended as if nothing had happened, on " << editor.Offset();
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.ExitCode, EISDIR);
+      EXPECT_EQ(stop.Report, c.report);
+    }
+  }
+}
+
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Notes the process's resident memory each time the search looks for typed keys.
+class MeasuringTerminal : public test::ScriptTerminal {
+ public:
+  std::optional<PcKey> PollKey() override {
+    during = std::max(during, ResidentBytes());
+    return ScriptTerminal::PollKey();
+  }
+  int64_t during = 0;
+};
+
+TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", Dots(4 << 20, {}));
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "backward" : "forward");
+    MeasuringTerminal term;
+    Console con{term};
+    Editor ed{con};
+    OpenEditFile(ed, path);
+    GoToPage(ed, backward ? ed.State.LastPage : 0);
+    ed.State.SearchText = "absent";
+    if (backward) {
+      SearchBackward(ed);
+    } else {
+      SearchNext(ed);
+    }
+    const int64_t after = ResidentBytes();
+    EXPECT_GT(term.during, 0);
+    EXPECT_LT(after, term.during - (512 << 10)) << "the 1 MiB block is still held";
+  }
+}
+
+}  // namespace
+}  // namespace quor
