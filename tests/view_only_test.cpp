@@ -6,6 +6,7 @@
 #include "support/in_child.h"
 #include "support/session.h"
 #include "support/temp_files.h"
+#include "support/test_names.h"
 
 namespace quor {
 namespace {
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, ViewOnlyBrowses,
                          ::testing::Values(BrowseCase{"PgDn PgDn Down Right", 265}, BrowseCase{"Ctrl-End", 999},
                                            BrowseCase{"F7 A B C Enter", 65}, BrowseCase{"F7 A B C Enter F8", 321},
                                            BrowseCase{"F5 9 0 0 Enter", 900}, BrowseCase{"F6 1 F 4 Enter", 500},
-                                           BrowseCase{"End F1 Esc", 127}));
+                                           BrowseCase{"End F1 Esc", 127}),
+                         [](const auto& param_info) { return test::KeysName(param_info.param.keys); });
 
 struct AccessCase {
   bool readOnly;
