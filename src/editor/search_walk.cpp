@@ -4,7 +4,6 @@
 #include "editor/step_forward.h"
 #include "pagefile/page_access.h"
 #include "pagefile/save_offer.h"
-#include "screen/frame.h"
 
 namespace quor {
 namespace {
@@ -15,35 +14,6 @@ struct Candidate {
   int16_t Column, Row, Offset;
   int64_t Page;
 };
-
-// The mirror of StepForward: one byte back, across a page edge through GoToPage,
-// which asks first when the page being left was changed. False on byte 0 of the
-// file, and when the user stays on the page.
-bool StepBackward(Editor& ed) {
-  auto& s = ed.State;
-  bool moved = false;
-  if (s.CursorOffset > 0) {
-    if (--s.CursorColumn < 0) {
-      s.CursorColumn = 7;
-      --s.CursorRow;
-    }
-    moved = true;
-  } else if (s.CurrentPage > 0) {
-    const int64_t previous = s.CurrentPage - 1;
-    GoToPage(ed, previous);
-    if (s.LoadedPage == previous) {
-      s.CursorColumn = 7;
-      s.CursorRow = 15;
-      moved = true;
-    }
-    s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
-    // During a long search this is what shows how far it has come.
-    ShowPosition(ed);
-    s.Redraw = true;
-  }
-  s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
-  return moved;
-}
 
 }  // namespace
 

@@ -4,6 +4,26 @@
 #include "screen/frame.h"
 
 namespace quor {
+namespace {
+
+// Crosses into page, landing on (column, row) there when it was loaded; ESC at
+// the save question leaves the cursor where it was. True when it crossed.
+bool StepIntoPage(Editor& ed, int64_t page, int16_t column, int16_t row) {
+  auto& s = ed.State;
+  GoToPage(ed, page);
+  const bool moved = s.LoadedPage == page;
+  if (moved) {
+    s.CursorColumn = column;
+    s.CursorRow = row;
+  }
+  s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
+  // During a long search this is what shows how far it has come.
+  ShowPosition(ed);
+  s.Redraw = true;
+  return moved;
+}
+
+}  // namespace
 
 bool StepForward(Editor& ed) {
   auto& s = ed.State;
@@ -15,17 +35,23 @@ bool StepForward(Editor& ed) {
     }
     moved = true;
   } else if (s.CurrentPage < s.LastPage) {
-    const int64_t next = s.CurrentPage + 1;
-    GoToPage(ed, next);
-    if (s.LoadedPage == next) {
-      s.CursorColumn = 0;
-      s.CursorRow = 0;
-      moved = true;
+    moved = StepIntoPage(ed, s.CurrentPage + 1, 0, 0);
+  }
+  s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
+  return moved;
+}
+
+bool StepBackward(Editor& ed) {
+  auto& s = ed.State;
+  bool moved = false;
+  if (s.CursorOffset > 0) {
+    if (--s.CursorColumn < 0) {
+      s.CursorColumn = 7;
+      --s.CursorRow;
     }
-    s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
-    // During a long search this is what shows how far it has come.
-    ShowPosition(ed);
-    s.Redraw = true;
+    moved = true;
+  } else if (s.CurrentPage > 0) {
+    moved = StepIntoPage(ed, s.CurrentPage - 1, 7, 15);
   }
   s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
   return moved;
