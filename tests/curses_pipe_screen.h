@@ -1,7 +1,9 @@
 #pragma once
 // A real curses screen for tests: it believes it drives a terminal of the given
-// type, reads what the test writes into a pipe, and draws into /dev/null.
+// type, reads what the test writes into a pipe, and draws into /dev/null or,
+// for tests that look at what reaches the terminal, into a file.
 #include <curses.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -26,7 +28,9 @@ namespace quor::test {
 
 class CursesPipeScreen {
  public:
-  explicit CursesPipeScreen(const char* terminalType) {
+  enum class Output { kDiscarded, kKept };
+
+  explicit CursesPipeScreen(const char* terminalType, Output output = Output::kDiscarded) {
     const char* locale = std::setlocale(LC_ALL, nullptr);
     savedLocale_ = locale != nullptr ? locale : "C";
     if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) throw std::runtime_error("no C.UTF-8 locale");
@@ -34,7 +38,7 @@ class CursesPipeScreen {
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
     writeFd_ = fds[1];
     input_ = ::fdopen(fds[0], "r");
-    output_ = std::fopen("/dev/null", "w");
+    output_ = output == Output::kKept ? std::tmpfile() : std::fopen("/dev/null", "w");
     if (input_ == nullptr || output_ == nullptr) throw std::runtime_error("cannot open the screen's files");
     use_extended_names(TRUE);
     screen_ = newterm(terminalType, output_, input_);
@@ -59,6 +63,30 @@ class CursesPipeScreen {
 
   CursesPipeScreen(const CursesPipeScreen&) = delete;
   CursesPipeScreen& operator=(const CursesPipeScreen&) = delete;
+
+  int InputFd() const { return ::fileno(input_); }
+
+  // The terminal goes away: nothing more can be typed.
+  void Hangup() {
+    if (writeFd_ >= 0) ::close(writeFd_);
+    writeFd_ = -1;
+  }
+
+  // Everything sent to the terminal so far (Output::kKept only).
+  std::string Sent() const {
+    std::fflush(output_);
+    std::string bytes(SentBytes(), '\0');
+    if (::pread(::fileno(output_), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("cannot read back the terminal's output");
+    }
+    return bytes;
+  }
+  size_t SentBytes() const {
+    std::fflush(output_);
+    struct stat status {};
+    ::fstat(::fileno(output_), &status);
+    return static_cast<size_t>(status.st_size);
+  }
 
   // What the terminal sends, as if typed.
   void Type(std::string_view bytes) {

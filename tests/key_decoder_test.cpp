@@ -68,7 +68,7 @@ void RunCases(const char* terminal, const std::vector<KeyCase>& cases) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(terminal) + ": " + c.Name);
     CursesPipeScreen screen(terminal);
-    KeyDecoder decoder(stdscr);
+    KeyDecoder decoder(stdscr, screen.InputFd());
     EXPECT_EQ(Decode(screen, decoder, c.Chunks), c.Expected);
   }
 }
@@ -163,7 +163,7 @@ const std::vector<KeyCase> kCommonCases = {
 TEST(KeyDecoder, EveryKeyOfEachTerminalsOwnEntry) {
   for (const char* terminal : kTerminals) {
     CursesPipeScreen screen(terminal);
-    KeyDecoder decoder(stdscr);
+    KeyDecoder decoder(stdscr, screen.InputFd());
     int described = 0;
     for (const KeyCapability& key : kKeyCapabilities) {
       const std::string bytes = test::TerminfoString(key.Name);
@@ -185,9 +185,24 @@ TEST(KeyDecoder, CharactersControlKeysAndEscapeOnEveryTerminal) {
   for (const char* terminal : kTerminals) RunCases(terminal, kCommonCases);
 }
 
+TEST(KeyDecoder, ATerminalThatHasGoneIsToldFromOneThatIsQuiet) {
+  CursesPipeScreen screen("xterm");
+  KeyDecoder decoder(stdscr, screen.InputFd());
+  EXPECT_EQ(decoder.Next(0).What, KeyDecoder::Result::Kind::kTimeout) << "nothing typed yet";
+  screen.Type("a\x1b");
+  screen.Hangup();
+  const KeyDecoder::Result typed = decoder.Next(2000);
+  EXPECT_EQ(typed.What, KeyDecoder::Result::Kind::kKey) << "what was typed before comes first";
+  EXPECT_EQ(typed.Key, Ch('a'));
+  EXPECT_EQ(decoder.Next(2000).Key, kEsc);
+  for (int read = 0; read < 3; ++read) {
+    EXPECT_EQ(decoder.Next(2000).What, KeyDecoder::Result::Kind::kGone) << "and stays gone";
+  }
+}
+
 TEST(KeyDecoder, PollingGivesOnlyWhatIsTyped) {
   CursesPipeScreen screen("xterm");
-  KeyDecoder decoder(stdscr);
+  KeyDecoder decoder(stdscr, screen.InputFd());
   EXPECT_EQ(decoder.Next(0).What, KeyDecoder::Result::Kind::kTimeout);
   screen.Type("a");
   const KeyDecoder::Result result = decoder.Next(0);

@@ -1,6 +1,8 @@
 #include "console/key_decoder.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 
 #include <string>
 
@@ -92,7 +94,7 @@ bool IsCapability(const char* value) { return value != nullptr && value != reint
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(WINDOW* window) : window_(window) {
+KeyDecoder::KeyDecoder(WINDOW* window, int inputFd) : window_(window), inputFd_(inputFd) {
   keypad(window_, TRUE);
   set_escdelay(kEscDelayMs);
   // The Linux console names Ctrl-Z its suspend key; in raw mode it is simply the
@@ -131,8 +133,19 @@ KeyDecoder::Raw KeyDecoder::Read(int waitMs) {
     case KEY_CODE_YES:
       return Raw{Raw::Kind::kCode, static_cast<int>(ch)};
     default:
-      return Raw{};
+      return InputGone() ? Raw{Raw::Kind::kGone, 0} : Raw{};
   }
+}
+
+// curses gives the same ERR for a timeout as for a read that failed; only the
+// descriptor tells a terminal that has gone (hung up, closed, or at its end).
+bool KeyDecoder::InputGone() const {
+  struct pollfd input {inputFd_, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0) return false;
+  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  // Readable with nothing to read is the end of the input.
+  int waiting = 0;
+  return (input.revents & POLLIN) != 0 && (::ioctl(inputFd_, FIONREAD, &waiting) != 0 || waiting == 0);
 }
 
 KeyDecoder::Result KeyDecoder::Next(int waitMs) {
@@ -142,6 +155,8 @@ KeyDecoder::Result KeyDecoder::Next(int waitMs) {
       return FromChar(raw.Value);
     case Raw::Kind::kCode:
       return FromCode(raw.Value);
+    case Raw::Kind::kGone:
+      return Result{Result::Kind::kGone, {}};
     case Raw::Kind::kNone:
       break;
   }
