@@ -184,7 +184,8 @@ TEST_F(ConsoleTest, StopSignalsEndTheProgramAtTheNextWrite) {
   struct Case {
     int signal;
     int exitCode;
-  } cases[] = {{SIGINT, 255}, {SIGQUIT, 255}, {SIGTERM, 143}, {SIGHUP, 129}};
+  } cases[] = {{SIGINT, 255},  {SIGQUIT, 255}, {SIGTERM, 143}, {SIGHUP, 129},
+               {SIGUSR1, 138}, {SIGALRM, 142}, {SIGTRAP, 133}, {SIGRTMIN, 128 + SIGRTMIN}};
   for (const auto& c : cases) {
     RaiseStopFlag(c.signal);
     try {
