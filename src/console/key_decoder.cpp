@@ -14,6 +14,7 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
+constexpr int kLineFeed = 10;  // Ctrl-J
 
 // Codes of our own for sequences we bind; far above the ones curses gives to
 // the extended capabilities of a terminfo entry (KEY_MAX and a few hundred).
@@ -170,8 +171,9 @@ KeyDecoder::Result KeyDecoder::FromChar(int ch) {
     case kEsc:
       return AfterEscape();
     case '\r':
-    case '\n':
       return key(Plain(kEnter));
+    case '\n':
+      return key(Plain(kLineFeed));
     case 127:
     case 8:
       return key(Plain(kBackspace));
@@ -231,17 +233,17 @@ KeyDecoder::Result KeyDecoder::FromCode(int code) const {
 }
 
 // curses gives ESC alone once escdelay has passed without a known sequence; what
-// came at once after it is still waiting.
+// came at once after it is still waiting. ESC and a printable character is how
+// terminals send Alt with that key: one key, which no command uses, unless it
+// is Alt with a digit, which stands in for a function key.
 KeyDecoder::Result KeyDecoder::AfterEscape() {
   const Raw next = Read(0);
-  if (next.What == Raw::Kind::kChar) {
+  if (next.What == Raw::Kind::kChar && next.Value >= ' ' && next.Value != 127) {
     const int ch = next.Value;
     if (ch >= '0' && ch <= '9') return Result{Result::Kind::kKey, FunctionKey(ch == '0' ? 10 : ch - '0')};
-    if (ch == '[' || ch == 'O') {
-      // A sequence curses does not know: none of it may be taken as typed text.
-      SkipSequence(ch);
-      return Result{Result::Kind::kNothing, {}};
-    }
+    // A sequence curses does not know: none of it may be taken as typed text.
+    if (ch == '[' || ch == 'O') SkipSequence(ch);
+    return Result{Result::Kind::kNothing, {}};
   }
   if (next.What != Raw::Kind::kNone) pushedBack_ = next;
   return Result{Result::Kind::kKey, Plain(kEsc)};
