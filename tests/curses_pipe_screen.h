@@ -1,8 +1,10 @@
 #pragma once
 // A real curses screen for tests: it believes it drives a terminal of the given
 // type, reads what the test writes into a pipe, and draws into /dev/null or,
-// for tests that look at what reaches the terminal, into a file.
+// for tests that look at what reaches the terminal, into a file or a socket
+// that keeps each write apart.
 #include <curses.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal.h"
 
@@ -28,7 +31,7 @@ namespace quor::test {
 
 class CursesPipeScreen {
  public:
-  enum class Output { kDiscarded, kKept };
+  enum class Output { kDiscarded, kKept, kWritesApart };
 
   explicit CursesPipeScreen(const char* terminalType, Output output = Output::kDiscarded) {
     const char* locale = std::setlocale(LC_ALL, nullptr);
@@ -38,7 +41,14 @@ class CursesPipeScreen {
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
     writeFd_ = fds[1];
     input_ = ::fdopen(fds[0], "r");
-    output_ = output == Output::kKept ? std::tmpfile() : std::fopen("/dev/null", "w");
+    if (output == Output::kWritesApart) {
+      int sockets[2];
+      if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets) != 0) throw std::runtime_error("socketpair failed");
+      output_ = ::fdopen(sockets[0], "w");
+      writesFd_ = sockets[1];
+    } else {
+      output_ = output == Output::kKept ? std::tmpfile() : std::fopen("/dev/null", "w");
+    }
     if (input_ == nullptr || output_ == nullptr) throw std::runtime_error("cannot open the screen's files");
     use_extended_names(TRUE);
     screen_ = newterm(terminalType, output_, input_);
@@ -56,6 +66,7 @@ class CursesPipeScreen {
       delscreen(screen_);
     }
     if (writeFd_ >= 0) ::close(writeFd_);
+    if (writesFd_ >= 0) ::close(writesFd_);
     if (input_ != nullptr) std::fclose(input_);
     if (output_ != nullptr) std::fclose(output_);
     std::setlocale(LC_ALL, savedLocale_.c_str());
@@ -88,6 +99,17 @@ class CursesPipeScreen {
     return static_cast<size_t>(status.st_size);
   }
 
+  // The writes that reached the terminal since the last call (Output::kWritesApart only).
+  std::vector<std::string> Writes() const {
+    std::vector<std::string> writes;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::recv(writesFd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n <= 0) return writes;
+      writes.emplace_back(buffer, static_cast<size_t>(n));
+    }
+  }
+
   // What the terminal sends, as if typed.
   void Type(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -100,6 +122,7 @@ class CursesPipeScreen {
  private:
   std::string savedLocale_;
   int writeFd_ = -1;
+  int writesFd_ = -1;
   FILE* input_ = nullptr;
   FILE* output_ = nullptr;
   SCREEN* screen_ = nullptr;

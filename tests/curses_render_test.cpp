@@ -494,6 +494,23 @@ TEST_F(RenderTest, OnlyTheCellsThatChangedAreHandedToCurses) {
   EXPECT_EQ(view_->CellsDrawnLastTime(), 0);
 }
 
+// Over a network each write is a packet of its own.
+TEST(RenderWrites, EachPresentReachesTheTerminalInOneWrite) {
+  CursesPipeScreen screen("xterm-256color", CursesPipeScreen::Output::kWritesApart);
+  resizeterm(kScreenHeight, kScreenWidth);
+  CursesView view(stdscr, screen.InputFd(), true, StartColours());
+  ScreenCells cells = MarkedScreen(0x07);
+  view.Present(cells, kAllRows, 1, 1);
+  screen.Writes();
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    // Changes far apart on several rows, each run reached by a cursor move.
+    for (int row : {3, 9, 17, 24}) At(cells, 5 + 20 * step, row) = Cell{static_cast<uint8_t>('0' + step), 0x78};
+    view.Present(cells, kAllRows, 70, 25 - step);
+    EXPECT_EQ(screen.Writes().size(), 1u);
+  }
+}
+
 TEST_F(RenderTest, TooSmallShowsTheNoticeKeepsKeysAndComesBackExactly) {
   Open("xterm-256color");
   ScreenCells cells = MarkedScreen(0x07);

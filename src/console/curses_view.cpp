@@ -45,6 +45,13 @@ CursesView::CursesView(WINDOW* window, int inputFd, bool unicode, Palette palett
     const CursesLook blank = LookFor(kPlainAttr, palette_);
     wbkgdset(window_, static_cast<chtype>(' ') | blank.Attrs | static_cast<chtype>(COLOR_PAIR(blank.Pair)));
   }
+  // A present must reach the terminal in one write: over a network each write
+  // is a packet of its own. curses flushes after every cursor move until it has
+  // once been through endwin and back (it takes itself to be uninitialised
+  // till then), and polls the keyboard twice per refresh to no end.
+  typeahead(-1);
+  endwin();
+  doupdate();
 }
 
 void CursesView::Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) {
