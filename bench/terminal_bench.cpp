@@ -36,6 +36,11 @@ constexpr int64_t kSparseNeedleAt = (int64_t{256} << 20) + 77;
 constexpr std::string_view kNeedle = "NEEDLE";
 
 constexpr int kRights = 64;
+// Latency: this many presses for each program, taken in turns so that the
+// machine's load falls on all of them alike; Right, then as many Left.
+constexpr int kLatencyPresses = 480;
+constexpr int kLatencyRun = 60;
+constexpr int kLatencyQuietMs = 15;
 constexpr int kDowns = 7;
 constexpr int kPageDowns = 16;
 constexpr int kValues = 8;
@@ -49,7 +54,7 @@ constexpr int kMaxWaitMs = 60000;
 // The bytes a key sends on this terminal type: the terminfo string once the
 // program has switched the keypad to application mode, the ANSI one otherwise.
 struct KeyBytes {
-  std::string Right, Down, PgDn, F1, F7;
+  std::string Right, Left, Down, PgDn, F1, F7;
 };
 
 std::string Capability(const char* name, const char* fallback) {
@@ -66,11 +71,12 @@ TerminalKeys KeysOf(const std::string& term) {
   int error = 0;
   if (setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) throw std::runtime_error("no terminfo entry for " + term);
   TerminalKeys keys;
-  keys.Application = KeyBytes{Capability("kcuf1", "\x1b[C"), Capability("kcud1", "\x1b[B"),
-                              Capability("knp", "\x1b[6~"), Capability("kf1", "\x1bOP"),
-                              Capability("kf7", "\x1b[18~")};
+  keys.Application = KeyBytes{Capability("kcuf1", "\x1b[C"), Capability("kcub1", "\x1b[D"),
+                              Capability("kcud1", "\x1b[B"), Capability("knp", "\x1b[6~"),
+                              Capability("kf1", "\x1bOP"),   Capability("kf7", "\x1b[18~")};
   keys.Normal = keys.Application;
   keys.Normal.Right = "\x1b[C";
+  keys.Normal.Left = "\x1b[D";
   keys.Normal.Down = "\x1b[B";
   keys.KeypadOn = Capability("smkx", "");
   return keys;
@@ -175,15 +181,9 @@ Figures Measure(const Program& program, const std::string& file, const std::stri
     PtyProcess run(OptionsFor(program, file, term));
     f.FirstScreen = static_cast<double>(run.ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs).Bytes);
     const KeyBytes& k = KeysFor(run, terminalKeys);
-    std::vector<double> bytes, latencies;
-    for (int i = 0; i < kRights; ++i) {
-      const PtyProcess::Burst burst = Press(run, k.Right);
-      bytes.push_back(static_cast<double>(burst.Bytes));
-      latencies.push_back(burst.LastMs);
-    }
+    std::vector<double> bytes;
+    for (int i = 0; i < kRights; ++i) bytes.push_back(static_cast<double>(Press(run, k.Right).Bytes));
     f.Right = Mean(bytes);
-    f.RightMedianMs = Percentile(latencies, 0.5);
-    f.RightP90Ms = Percentile(latencies, 0.9);
     bytes.clear();
     for (int i = 0; i < kDowns; ++i) bytes.push_back(static_cast<double>(Press(run, k.Down).Bytes));
     f.Down = Mean(bytes);
@@ -207,6 +207,28 @@ Figures Measure(const Program& program, const std::string& file, const std::stri
     f.SearchRssKb = StatusKb(run.Pid(), "VmRSS");
   }
   return f;
+}
+
+// The latency of Right (to the last byte of its answer), for all programs at once.
+void MeasureLatencies(std::vector<std::pair<Program, Figures>>& results, const std::string& file,
+                      const std::string& term, const TerminalKeys& terminalKeys) {
+  std::vector<std::unique_ptr<PtyProcess>> runs;
+  std::vector<std::vector<double>> latencies(results.size());
+  for (const auto& [program, figures] : results) {
+    runs.push_back(std::make_unique<PtyProcess>(OptionsFor(program, file, term)));
+    runs.back()->ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs);
+  }
+  for (int press = 0; press < kLatencyPresses; ++press) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const KeyBytes& k = KeysFor(*runs[i], terminalKeys);
+      const std::string& key = (press / kLatencyRun) % 2 == 0 ? k.Right : k.Left;
+      latencies[i].push_back(Press(*runs[i], key, kLatencyQuietMs).LastMs);
+    }
+  }
+  for (size_t i = 0; i < results.size(); ++i) {
+    results[i].second.RightMedianMs = Percentile(latencies[i], 0.5);
+    results[i].second.RightP90Ms = Percentile(latencies[i], 0.9);
+  }
 }
 
 uint64_t Next(uint64_t& state) {  // splitmix64
@@ -339,10 +361,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "measuring %s ...\n", program.Name.c_str());
       results.emplace_back(program, Measure(program, file, sparse, term, keys));
     }
+    std::fprintf(stderr, "measuring the latency of Right, in turns ...\n");
+    MeasureLatencies(results, file, term, keys);
     std::filesystem::remove_all(dir);
     std::printf("TERM=%s, 80 x 25, C.UTF-8, a 64 MiB file of random bytes; bytes are means over the "
-                "presses (Right %d, Down %d, PgDn %d, typed value %d)\n\n",
-                term.c_str(), kRights, kDowns, kPageDowns, kValues);
+                "presses (Right %d, Down %d, PgDn %d, typed value %d); latency over %d presses of Right "
+                "and Left, the programs in turns\n\n",
+                term.c_str(), kRights, kDowns, kPageDowns, kValues, kLatencyPresses);
     PrintTable(results);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quor_terminal_bench: %s\n", e.what());
