@@ -57,6 +57,9 @@ class CursesPipeScreen {
     raw();
     noecho();
     nonl();
+    // Eight-bit input, as curses assumes on every terminal whose modes pass all
+    // eight bits; it reads those modes from its output, which here has none.
+    meta(stdscr, TRUE);
   }
 
   ~CursesPipeScreen() {

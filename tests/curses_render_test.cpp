@@ -726,9 +726,12 @@ TEST(RenderTerminal, KeysArriveRawFromTheTerminal) {
   const TerminfoStrings xterm = XtermStrings();
   ASSERT_FALSE(xterm.F1.empty() || xterm.CtrlHome.empty() || xterm.PgDn.empty());
   const ChildRun run =
-      RunOnPseudoTerminal(ChildPlan::kReadKeys, xterm.F1 + "\x03\x1a\x13\x11" + xterm.CtrlHome + xterm.PgDn + "q");
+      RunOnPseudoTerminal(ChildPlan::kReadKeys,
+                          xterm.F1 + "\x03\x1a\x13\x11" + xterm.CtrlHome + xterm.PgDn + "\xc3\xa9\xe9" + "q");
   ASSERT_TRUE(WIFEXITED(run.Status)) << run.Status;
-  EXPECT_NE(run.Output.find("KEY 0 59;KEY 3 0;KEY 26 0;KEY 19 0;KEY 17 0;KEY 0 119;KEY 0 81;"), std::string::npos)
+  // e-acute in UTF-8 gives its code-page-437 code; a Latin-1 byte gives nothing.
+  EXPECT_NE(run.Output.find("KEY 0 59;KEY 3 0;KEY 26 0;KEY 19 0;KEY 17 0;KEY 0 119;KEY 0 81;KEY 130 0;"),
+            std::string::npos)
       << AfterScreen(run);
   ExpectModesBack(run);
 }

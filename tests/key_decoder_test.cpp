@@ -160,6 +160,12 @@ const std::vector<KeyCase> kCommonCases = {
     {"letters and digits", {"aZ09 ~"}, {Ch('a'), Ch('Z'), Ch('0'), Ch('9'), Ch(' '), Ch('~')}},
     {"UTF-8 characters with glyphs", {"\xc3\xa9\xc3\xbc\xe2\x96\x91\xc3\x87"}, {Ch(130), Ch(129), Ch(176), Ch(128)}},
     {"characters without a glyph", {"\xe2\x82\xac" "a" "\xe4\xb8\xad"}, {Ch('a')}},
+    // Bytes that make no UTF-8 character are left out, and only they.
+    {"a byte that makes no character, then keys", {"\xe9" "ab"}, {Ch('a'), Ch('b')}},
+    {"a character cut short, then a key", {"\xc3" "x" "\xc3\xa9"}, {Ch('x'), Ch(130)}},
+    {"a stray continuation byte", {"\x80" "y"}, {Ch('y')}},
+    {"a character cut short by a key sequence", {"\xe2\x96" "\x1bOA"}, {kUp}},
+    {"a character cut short, then Alt-1", {"\xc3" "\x1b" "1"}, {F(1)}},
     {"Enter (CR) and Ctrl-J (LF)", {"\r\n\r"}, {kEnter, kLineFeed, kEnter}},
     {"Backspace as DEL and as BS", {"\x7f\x08"}, {kBackspace, kBackspace}},
     {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ch(1), Ch(16), Ch(26), Ch(9)}},

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
+#include <climits>
+#include <cwchar>
 #include <string>
 
 #include "console/cp437.h"
@@ -126,15 +128,47 @@ KeyDecoder::Raw KeyDecoder::Read(int waitMs) {
     pushedBack_.reset();
     return raw;
   }
+  const int got = ReadByte(waitMs);
+  if (got == ERR) return InputGone() ? Raw{Raw::Kind::kGone, 0} : Raw{};
+  if (got >= KEY_MIN) return Raw{Raw::Kind::kCode, got};
+  if (got < 0x80) return Raw{Raw::Kind::kChar, got};
+  return Character(got);
+}
+
+int KeyDecoder::ReadByte(int waitMs) {
+  if (pendingByte_) {
+    const int byte = *pendingByte_;
+    pendingByte_.reset();
+    return byte;
+  }
   wtimeout(window_, waitMs);
-  wint_t ch = 0;
-  switch (wget_wch(window_, &ch)) {
-    case OK:
-      return Raw{Raw::Kind::kChar, static_cast<int>(ch)};
-    case KEY_CODE_YES:
-      return Raw{Raw::Kind::kCode, static_cast<int>(ch)};
-    default:
-      return InputGone() ? Raw{Raw::Kind::kGone, 0} : Raw{};
+  return wgetch(window_);
+}
+
+// The characters of the locale are put together here rather than by curses,
+// which drops whatever arrived with a byte that makes no character (a Latin-1
+// letter from a terminal set up for it, say), the keys typed after it included.
+// Here only the broken character is left out.
+KeyDecoder::Raw KeyDecoder::Character(int firstByte) {
+  std::mbstate_t state{};
+  int byte = firstByte;
+  for (int count = 0;; ++count) {
+    const char ch = static_cast<char>(byte);
+    wchar_t wide = 0;
+    const size_t used = std::mbrtowc(&wide, &ch, 1, &state);
+    if (used != static_cast<size_t>(-1) && used != static_cast<size_t>(-2)) {
+      return Raw{Raw::Kind::kChar, static_cast<int>(wide)};
+    }
+    if (used == static_cast<size_t>(-1)) {
+      if (count > 0) pendingByte_ = byte;
+      return Raw{Raw::Kind::kDropped, 0};
+    }
+    // The rest of a character comes at once, as the rest of a key sequence does.
+    byte = ReadByte(kEscDelayMs);
+    if (byte == ERR || byte >= KEY_MIN || count >= static_cast<int>(MB_LEN_MAX)) {
+      if (byte != ERR) pendingByte_ = byte;
+      return Raw{Raw::Kind::kDropped, 0};
+    }
   }
 }
 
@@ -158,6 +192,8 @@ KeyDecoder::Result KeyDecoder::Next(int waitMs) {
       return FromCode(raw.Value);
     case Raw::Kind::kGone:
       return Result{Result::Kind::kGone, {}};
+    case Raw::Kind::kDropped:
+      return Result{Result::Kind::kNothing, {}};
     case Raw::Kind::kNone:
       break;
   }

@@ -38,11 +38,14 @@ class KeyDecoder {
 
  private:
   struct Raw {
-    enum class Kind { kNone, kChar, kCode, kGone } What = Kind::kNone;
+    // kDropped: bytes that make no character of the locale, left out.
+    enum class Kind { kNone, kChar, kCode, kGone, kDropped } What = Kind::kNone;
     int Value = 0;  // a Unicode character or a curses key code
   };
 
   Raw Read(int waitMs);
+  int ReadByte(int waitMs);
+  Raw Character(int firstByte);
   Result FromChar(int ch);
   Result FromCode(int code) const;
   Result AfterEscape();
@@ -53,6 +56,8 @@ class KeyDecoder {
   WINDOW* window_;
   int inputFd_;
   std::optional<Raw> pushedBack_;
+  // A byte read that begins what comes next, not the broken character before it.
+  std::optional<int> pendingByte_;
   // Key codes of this screen that mean a PC key curses has no name for.
   std::vector<std::pair<int, PcKey>> boundCodes_;
 };
