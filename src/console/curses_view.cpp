@@ -48,10 +48,12 @@ CursesView::CursesView(WINDOW* window, int inputFd, bool unicode, Palette palett
   // A present must reach the terminal in one write: over a network each write
   // is a packet of its own. curses flushes after every cursor move until it has
   // once been through endwin and back (it takes itself to be uninitialised
-  // till then), and polls the keyboard twice per refresh to no end.
+  // till then), and polls the keyboard twice per refresh to no end. The way
+  // back is the first present, which draws the whole screen anyway; the
+  // terminal keeps the program's modes meanwhile.
   typeahead(-1);
   endwin();
-  doupdate();
+  reset_prog_mode();
 }
 
 void CursesView::Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) {
