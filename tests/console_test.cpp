@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "console/signals.h"
 #include "console/stop.h"
@@ -181,7 +184,8 @@ TEST_F(ConsoleTest, StopSignalsEndTheProgramAtTheNextWrite) {
   struct Case {
     int signal;
     int exitCode;
-  } cases[] = {{SIGINT, 255}, {SIGQUIT, 255}, {SIGTERM, 143}, {SIGHUP, 129}};
+  } cases[] = {{SIGINT, 255},  {SIGQUIT, 255}, {SIGTERM, 143}, {SIGHUP, 129},
+               {SIGUSR1, 138}, {SIGALRM, 142}, {SIGTRAP, 133}, {SIGRTMIN, 128 + SIGRTMIN}};
   for (const auto& c : cases) {
     RaiseStopFlag(c.signal);
     try {
@@ -192,6 +196,45 @@ TEST_F(ConsoleTest, StopSignalsEndTheProgramAtTheNextWrite) {
     }
     EXPECT_EQ(TakePendingStopSignal(), 0);
   }
+}
+
+// Notes, for each present, the rows it was told had been written since the last.
+class MarkingTerminal : public ScriptTerminal {
+ public:
+  void PresentChanged(const ScreenCells& cells, RowMarks changedRows, int column, int row) override {
+    Marks.push_back(changedRows);
+    ScriptTerminal::PresentChanged(cells, changedRows, column, row);
+  }
+  std::vector<RowMarks> Marks;
+};
+
+RowMarks Rows(std::initializer_list<int> rows) {
+  RowMarks marks = 0;
+  for (int row : rows) marks |= RowMarks{1} << (row - 1);
+  return marks;
+}
+
+TEST(ConsoleRowMarks, EachPresentNamesTheRowsWrittenSinceTheLastOne) {
+  MarkingTerminal term;
+  Console con(term);
+  const auto presented = [&](const std::function<void()>& writes) {
+    writes();
+    con.PresentNow();
+    return term.Marks.back();
+  };
+  EXPECT_EQ(presented([] {}), kAllRows) << "the first present shows everything";
+  EXPECT_EQ(presented([] {}), 0u);
+  EXPECT_EQ(presented([&] { con.ConsoleGoTo(3, 5); con.ConsoleWrite("x"); }), Rows({5}));
+  EXPECT_EQ(presented([&] { con.ConsoleGoTo(1, 25); con.ConsoleWrite(std::string(79, 'y')); }), Rows({25}));
+  EXPECT_EQ(presented([&] { con.ConsoleGoTo(1, 9); con.ConsoleWrite("\a\b\r"); con.ConsoleGoTo(7, 7); }), 0u)
+      << "the bell and cursor moves write no cell";
+  EXPECT_EQ(presented([&] { con.ConsoleGoTo(79, 2); con.ConsoleWrite("abc"); }), Rows({2, 3}));
+  con.ConsoleSetWindow(10, 3, 20, 6);
+  EXPECT_EQ(presented([&] { con.ConsoleClear(); }), Rows({3, 4, 5, 6}));
+  EXPECT_EQ(presented([&] { con.ConsoleGoTo(1, 4); con.ConsoleWrite("\r\n\r\n\r\n"); }), Rows({3, 4, 5, 6}))
+      << "a line end on the window's last row scrolls all of it";
+  con.ConsoleSetWindow(1, 1, 80, 25);
+  EXPECT_EQ(presented([&] { con.ConsoleGoTo(1, 25); con.ConsoleWriteLine(); }), kAllRows);
 }
 
 TEST_F(ConsoleTest, KeysTypedDuringWorkWaitForTheKeyReader) {

@@ -9,14 +9,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/curses_terminal.h"
 #include "console/curses_view.h"
 #include "console/glyph_attrs.h"
@@ -35,6 +40,31 @@ const char* ModeName(ColourMode mode) {
     case ColourMode::kSixteen: return "16 colours";
   }
   return "?";
+}
+
+}  // namespace
+
+void PrintTo(const PairColours& colours, std::ostream* os) {
+  *os << "(" << colours.Foreground << " on " << colours.Background << ")";
+}
+
+namespace {
+
+// Whether an SGR sequence in the bytes sets a foreground or background colour.
+bool SendsColour(const std::string& sent) {
+  for (size_t at = sent.find("\x1b["); at != std::string::npos; at = sent.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < sent.size() && (std::isdigit(static_cast<unsigned char>(sent[end])) || sent[end] == ';')) ++end;
+    if (end >= sent.size() || sent[end] != 'm') continue;
+    std::string parameters = sent.substr(at + 2, end - at - 2);
+    for (size_t start = 0; start <= parameters.size();) {
+      const size_t stop = std::min(parameters.find(';', start), parameters.size());
+      const int value = stop > start ? std::stoi(parameters.substr(start, stop - start)) : 0;
+      if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107)) return true;
+      start = stop + 1;
+    }
+  }
+  return false;
 }
 
 TEST(AttrMapping, ColourModeFollowsColoursAndPairs) {
@@ -66,75 +96,110 @@ TEST(AttrMapping, PcColoursBecomeCursesColours) {
   for (const auto& [pc, curses] : cases) EXPECT_EQ(CursesColour(pc), curses) << "PC colour " << pc;
 }
 
+TEST(AttrMapping, PairsStartAtOneWhereThereIsAPairToSpare) {
+  struct Case {
+    ColourMode Mode;
+    int Pairs;
+    Palette Expected;
+  };
+  const Case cases[] = {
+      {ColourMode::kSixteen, 65536, {ColourMode::kSixteen, 1}}, {ColourMode::kSixteen, 129, {ColourMode::kSixteen, 1}},
+      {ColourMode::kSixteen, 128, {ColourMode::kSixteen, 0}},   {ColourMode::kEight, 64, {ColourMode::kEight, 0}},
+      {ColourMode::kEight, 65, {ColourMode::kEight, 1}},        {ColourMode::kNone, 65536, {ColourMode::kNone, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PaletteFor(c.Mode, c.Pairs), c.Expected) << c.Pairs << " pairs";
+}
+
+const Palette kSixteen{ColourMode::kSixteen, 1};
+const Palette kEight{ColourMode::kEight, 0};
+const Palette kMono{};
+
 TEST(AttrMapping, AttributeBytesAsColoursAndVideoAttributes) {
   struct Case {
     uint8_t Attr;
-    ColourMode Mode;
-    PairColours Colours;  // what the pair shows, as PC colours
+    Palette Colours;
+    std::optional<PairColours> Shown;  // what the pair shows, as PC colours
     unsigned Attrs;
   };
-  const unsigned kBold = A_BOLD, kReverse = A_REVERSE;
+  const unsigned kBold = A_BOLD, kReverse = A_REVERSE, kUnderline = A_UNDERLINE;
   const Case cases[] = {
       // 16 colours: everything in the pair, nothing else.
-      {0x07, ColourMode::kSixteen, {7, 0}, 0},
-      {0x1F, ColourMode::kSixteen, {15, 1}, 0},
-      {0x70, ColourMode::kSixteen, {0, 7}, 0},
-      {0x4E, ColourMode::kSixteen, {14, 4}, 0},
-      {0x08, ColourMode::kSixteen, {8, 0}, 0},
-      {0x00, ColourMode::kSixteen, {0, 0}, 0},
-      {0xF7, ColourMode::kSixteen, {7, 7}, 0},
-      {0x9E, ColourMode::kSixteen, {14, 1}, 0},  // blink is not shown
+      {0x07, kSixteen, PairColours{7, 0}, 0},
+      {0x1F, kSixteen, PairColours{15, 1}, 0},
+      {0x70, kSixteen, PairColours{0, 7}, 0},
+      {0x4E, kSixteen, PairColours{14, 4}, 0},
+      {0x08, kSixteen, PairColours{8, 0}, 0},
+      {0x00, kSixteen, PairColours{0, 0}, 0},
+      {0xF7, kSixteen, PairColours{7, 7}, 0},
+      {0x9E, kSixteen, PairColours{14, 1}, 0},  // blink is not shown
+      {0x01, kSixteen, PairColours{1, 0}, 0},
       // 8 colours: the bright foreground becomes bold.
-      {0x07, ColourMode::kEight, {7, 0}, 0},
-      {0x0F, ColourMode::kEight, {7, 0}, kBold},
-      {0x1F, ColourMode::kEight, {7, 1}, kBold},
-      {0x17, ColourMode::kEight, {7, 1}, 0},
-      {0x70, ColourMode::kEight, {0, 7}, 0},
-      {0x4E, ColourMode::kEight, {6, 4}, kBold},
-      {0x08, ColourMode::kEight, {0, 0}, kBold},
-      {0x9E, ColourMode::kEight, {6, 1}, kBold},
-      // No colour: a background other than black is reverse video, bright is bold.
-      {0x07, ColourMode::kNone, {7, 0}, 0},
-      {0x0F, ColourMode::kNone, {7, 0}, kBold},
-      {0x17, ColourMode::kNone, {7, 0}, kReverse},
-      {0x1F, ColourMode::kNone, {7, 0}, kReverse | kBold},
-      {0x70, ColourMode::kNone, {7, 0}, kReverse},
-      {0x02, ColourMode::kNone, {7, 0}, 0},
-      {0x87, ColourMode::kNone, {7, 0}, 0},
-      {0x8A, ColourMode::kNone, {7, 0}, kBold},
+      {0x07, kEight, PairColours{7, 0}, 0},
+      {0x0F, kEight, PairColours{7, 0}, kBold},
+      {0x1F, kEight, PairColours{7, 1}, kBold},
+      {0x17, kEight, PairColours{7, 1}, 0},
+      {0x70, kEight, PairColours{0, 7}, 0},
+      {0x4E, kEight, PairColours{6, 4}, kBold},
+      {0x08, kEight, PairColours{0, 0}, kBold},
+      {0x9E, kEight, PairColours{6, 1}, kBold},
+      {0x09, kEight, PairColours{1, 0}, kBold},
+      // No colour: a background other than black is reverse video, bright is
+      // bold, and blue (the cursor cells of the other columns) is underlined.
+      {0x07, kMono, std::nullopt, 0},
+      {0x0F, kMono, std::nullopt, kBold},
+      {0x17, kMono, std::nullopt, kReverse},
+      {0x1F, kMono, std::nullopt, kReverse | kBold},
+      {0x70, kMono, std::nullopt, kReverse},
+      {0x78, kMono, std::nullopt, kReverse | kBold},
+      {0x02, kMono, std::nullopt, 0},
+      {0x87, kMono, std::nullopt, 0},
+      {0x8A, kMono, std::nullopt, kBold},
+      {0x01, kMono, std::nullopt, kUnderline},
+      {0x09, kMono, std::nullopt, kUnderline | kBold},
+      {0x71, kMono, std::nullopt, kReverse | kUnderline},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(ModeName(c.Mode)) + ", attribute " + std::to_string(c.Attr));
-    const CursesLook look = LookFor(c.Attr, c.Mode);
-    EXPECT_EQ(ColoursOfPair(look.Pair, c.Mode), c.Colours);
+    SCOPED_TRACE(std::string(ModeName(c.Colours.Mode)) + ", attribute " + std::to_string(c.Attr));
+    const CursesLook look = LookFor(c.Attr, c.Colours);
+    EXPECT_EQ(ColoursOfPair(look.Pair, c.Colours), c.Shown);
     EXPECT_EQ(look.Attrs, c.Attrs);
-    if (c.Mode == ColourMode::kNone) {
+    if (c.Colours.Mode == ColourMode::kNone) {
       EXPECT_EQ(look.Pair, 0);
     }
   }
 }
 
-// Every attribute gets a pair within the table the mode asks for, different
-// colours never share one, and only light grey on black costs no colour change.
+// Every attribute gets a pair within the table the palette asks for, different
+// colours never share one, and where pairs start at 1 pair 0 (the terminal's
+// own colours) is never used.
 TEST(AttrMapping, PairsFitTheirTableAndNeverMixColours) {
   struct Case {
-    ColourMode Mode;
+    Palette Colours;
     int Pairs;
     int ForegroundMask;
   };
-  for (const Case& c : {Case{ColourMode::kSixteen, kPairsForSixteen, 15}, Case{ColourMode::kEight, kPairsForEight, 7}}) {
-    SCOPED_TRACE(ModeName(c.Mode));
-    std::set<std::pair<int, int>> coloursOfPair[kPairsForSixteen];
+  const Case cases[] = {
+      {{ColourMode::kSixteen, 1}, kPairsForSixteen, 15},
+      {{ColourMode::kSixteen, 0}, kPairsForSixteen, 15},
+      {{ColourMode::kEight, 1}, kPairsForEight, 7},
+      {{ColourMode::kEight, 0}, kPairsForEight, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ModeName(c.Colours.Mode)) + " from pair " + std::to_string(c.Colours.FirstPair));
+    std::map<int, std::set<std::pair<int, int>>> coloursOfPair;
     for (int attr = 0; attr < 256; ++attr) {
-      const CursesLook look = LookFor(static_cast<uint8_t>(attr), c.Mode);
-      ASSERT_GE(look.Pair, 0);
-      ASSERT_LT(look.Pair, c.Pairs) << "attribute " << attr;
+      const CursesLook look = LookFor(static_cast<uint8_t>(attr), c.Colours);
+      ASSERT_GE(look.Pair, c.Colours.FirstPair) << "attribute " << attr;
+      ASSERT_LT(look.Pair, c.Colours.FirstPair + c.Pairs) << "attribute " << attr;
       const PairColours expected{attr & c.ForegroundMask, (attr >> 4) & 7};
-      EXPECT_EQ(ColoursOfPair(look.Pair, c.Mode), expected) << "attribute " << attr;
+      EXPECT_EQ(ColoursOfPair(look.Pair, c.Colours), expected) << "attribute " << attr;
       coloursOfPair[look.Pair].insert({expected.Foreground, expected.Background});
-      EXPECT_EQ(look.Pair == 0, (expected == PairColours{7, 0})) << "attribute " << attr;
     }
-    for (int pair = 0; pair < c.Pairs; ++pair) EXPECT_EQ(coloursOfPair[pair].size(), 1u) << "pair " << pair;
+    EXPECT_EQ(coloursOfPair.size(), static_cast<size_t>(c.Pairs));
+    for (const auto& [pair, colours] : coloursOfPair) EXPECT_EQ(colours.size(), 1u) << "pair " << pair;
+    if (c.Colours.FirstPair == 1) {
+      EXPECT_EQ(ColoursOfPair(0, c.Colours), std::nullopt);
+    }
   }
 }
 
@@ -222,10 +287,12 @@ struct PlacedCell {
 
 class RenderTest : public ::testing::Test {
  protected:
-  void Open(const char* terminal, bool unicode) {
-    screen_.emplace(terminal);
-    colours_ = StartColours();
-    view_.emplace(stdscr, unicode, colours_);
+  void Open(const char* terminal, bool unicode = true) {
+    view_.reset();
+    screen_.reset();
+    screen_.emplace(terminal, CursesPipeScreen::Output::kKept);
+    palette_ = StartColours();
+    view_.emplace(stdscr, screen_->InputFd(), unicode, palette_);
     Resize(kScreenHeight, kScreenWidth);
   }
   // As the terminal would: curses learns the size and queues KEY_RESIZE.
@@ -233,13 +300,23 @@ class RenderTest : public ::testing::Test {
     resizeterm(lines, columns);
     EXPECT_EQ(view_->ReadKey(0), std::nullopt) << "a resize gives no key";
   }
+  void Present(const ScreenCells& cells, RowMarks rows = kAllRows, int column = 1, int row = 1) {
+    view_->Present(cells, rows, column, row);
+  }
+  // What was sent to the terminal by the call of what.
+  template <typename What>
+  std::string SentBy(What what) {
+    const size_t before = screen_->SentBytes();
+    what();
+    return screen_->Sent().substr(before);
+  }
   void TearDown() override {
     view_.reset();
     screen_.reset();
   }
 
   std::optional<CursesPipeScreen> screen_;
-  ColourMode colours_ = ColourMode::kNone;
+  Palette palette_;
   std::optional<CursesView> view_;
 };
 
@@ -249,12 +326,43 @@ const PlacedCell kSampleCells[] = {
     {80, 25, {'Z', 0x17}}, {1, 25, {'a', 0x07}}, {80, 1, {219, 0x07}},
 };
 
+// Every cell of the window holds the glyph and look of the screen's cell.
+void ExpectWindowShows(const ScreenCells& cells, const Palette& palette) {
+  int wrong = 0;
+  for (int row = 1; row <= kScreenHeight; ++row) {
+    for (int column = 1; column <= kScreenWidth; ++column) {
+      const Cell& cell = cells[static_cast<size_t>((row - 1) * kScreenWidth + column - 1)];
+      const CursesLook look = LookFor(cell.Attr, palette);
+      const std::wstring glyph(1, static_cast<wchar_t>(Cp437ToUnicode(cell.Code)));
+      if (WideCellAt(row - 1, column - 1) != (Drawn{glyph, look.Attrs, look.Pair}) && ++wrong <= 5) {
+        ADD_FAILURE() << "column " << column << ", row " << row << ": " << WideCellAt(row - 1, column - 1);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// A screen whose every row says which it is: row r holds the letter 'a' + r - 1 at column 40.
+ScreenCells MarkedScreen(uint8_t attr) {
+  ScreenCells cells{};
+  for (Cell& cell : cells) cell = Cell{'.', attr};
+  for (int row = 1; row <= kScreenHeight; ++row) At(cells, 40, row) = Cell{static_cast<uint8_t>('a' + row - 1), attr};
+  return cells;
+}
+
+// Every row's letter reached the terminal: the whole screen was sent.
+void ExpectWholeScreenIn(const std::string& sent) {
+  for (int row = 1; row <= kScreenHeight; ++row) {
+    EXPECT_NE(sent.find(static_cast<char>('a' + row - 1)), std::string::npos) << "row " << row;
+  }
+}
+
 TEST_F(RenderTest, UnicodeGlyphsWithTheirColours) {
-  Open("xterm-256color", true);
-  ASSERT_EQ(colours_, ColourMode::kSixteen);
+  Open("xterm-256color");
+  ASSERT_EQ(palette_, (Palette{ColourMode::kSixteen, 1}));
   ScreenCells cells{};
   for (const PlacedCell& p : kSampleCells) At(cells, p.Column, p.Row) = p.Value;
-  view_->Present(cells, 17, 5);
+  Present(cells, kAllRows, 17, 5);
   // Reading cells back moves the window's cursor, so it is looked at first.
   EXPECT_EQ(getcury(stdscr), 4);
   EXPECT_EQ(getcurx(stdscr), 16);
@@ -264,34 +372,40 @@ TEST_F(RenderTest, UnicodeGlyphsWithTheirColours) {
       {7, L"\u2554"}, {79, L"\u2588"}, {8, L" "}};
   for (const auto& [x, text] : glyphs) {
     const Cell& cell = At(cells, x + 1, 1);
-    const CursesLook look = LookFor(cell.Attr, colours_);
+    const CursesLook look = LookFor(cell.Attr, palette_);
     EXPECT_EQ(WideCellAt(0, x), (Drawn{text, look.Attrs, look.Pair})) << "column " << x + 1;
   }
-  EXPECT_EQ(WideCellAt(24, 79), (Drawn{L"Z", 0, LookFor(0x17, colours_).Pair}));
+  EXPECT_EQ(WideCellAt(24, 79), (Drawn{L"Z", 0, LookFor(0x17, palette_).Pair}));
   EXPECT_EQ(RowText(24, 0, 3), "a  ");
 }
 
 TEST_F(RenderTest, ColourPairsHoldTheirColours) {
   const struct {
     const char* Terminal;
-    ColourMode Mode;
-  } terminals[] = {{"xterm-256color", ColourMode::kSixteen}, {"xterm", ColourMode::kEight}, {"vt100", ColourMode::kNone}};
+    Palette Expected;
+    short PairZeroForeground, PairZeroBackground;  // -1: the terminal's own
+  } terminals[] = {
+      {"xterm-256color", {ColourMode::kSixteen, 1}, -1, -1},
+      {"xterm", {ColourMode::kEight, 0}, COLOR_BLACK, COLOR_BLACK},
+      {"vt100", {ColourMode::kNone, 0}, 0, 0},
+  };
   for (const auto& t : terminals) {
     SCOPED_TRACE(t.Terminal);
-    Open(t.Terminal, true);
-    EXPECT_EQ(colours_, t.Mode);
-    if (t.Mode == ColourMode::kNone) continue;
-    for (int attr : {0x00, 0x08, 0x0F, 0x17, 0x1E, 0x2C, 0x4F, 0x70, 0x7F}) {
-      const CursesLook look = LookFor(static_cast<uint8_t>(attr), t.Mode);
-      if (look.Pair == 0) continue;  // the terminal's own colours
-      const PairColours pc = ColoursOfPair(look.Pair, t.Mode);
-      short foreground = -1, background = -1;
+    Open(t.Terminal);
+    EXPECT_EQ(palette_, t.Expected);
+    if (t.Expected.Mode == ColourMode::kNone) continue;
+    for (int attr = 0; attr < 256; ++attr) {
+      const CursesLook look = LookFor(static_cast<uint8_t>(attr), palette_);
+      const PairColours pc = ColoursOfPair(look.Pair, palette_).value();
+      short foreground = -2, background = -2;
       ASSERT_EQ(pair_content(look.Pair, &foreground, &background), OK);
       EXPECT_EQ(foreground, CursesColour(pc.Foreground)) << "attribute " << attr;
       EXPECT_EQ(background, CursesColour(pc.Background)) << "attribute " << attr;
     }
-    view_.reset();
-    screen_.reset();
+    short foreground = -2, background = -2;
+    ASSERT_EQ(pair_content(0, &foreground, &background), OK);
+    EXPECT_EQ(foreground, t.PairZeroForeground);
+    EXPECT_EQ(background, t.PairZeroBackground);
   }
 }
 
@@ -300,7 +414,7 @@ TEST_F(RenderTest, WithoutUnicodeBoxesUseLineDrawingAndTheRestIsAscii) {
   ScreenCells cells{};
   for (const PlacedCell& p : kSampleCells) At(cells, p.Column, p.Row) = p.Value;
   At(cells, 9, 1) = Cell{27, 0x07};  // ESC as data: a glyph, never the byte
-  view_->Present(cells, 1, 1);
+  Present(cells);
 
   const chtype kShown = A_CHARTEXT | A_ALTCHARSET;
   const std::pair<int, chtype> expected[] = {
@@ -310,38 +424,145 @@ TEST_F(RenderTest, WithoutUnicodeBoxesUseLineDrawingAndTheRestIsAscii) {
     EXPECT_EQ(mvwinch(stdscr, 0, x) & kShown, ch & kShown) << "column " << x + 1;
   }
   const chtype blue = mvwinch(stdscr, 0, 1);
-  EXPECT_EQ(static_cast<short>(PAIR_NUMBER(blue)), LookFor(0x1F, colours_).Pair);
+  EXPECT_EQ(static_cast<short>(PAIR_NUMBER(blue)), LookFor(0x1F, palette_).Pair);
   EXPECT_EQ(blue & A_BOLD, static_cast<chtype>(A_BOLD)) << "bright white with 8 colours is bold";
 }
 
-TEST_F(RenderTest, TooSmallShowsTheNoticeKeepsKeysAndComesBack) {
-  Open("xterm-256color", true);
-  ScreenCells cells{};
-  for (int column = 1; column <= kScreenWidth; ++column) At(cells, column, 1) = Cell{'x', 0x07};
-  At(cells, 80, 25) = Cell{'E', 0x07};
-  view_->Present(cells, 3, 3);
+// The editor's attributes as each kind of terminal draws them: the grid's
+// text (7), changed bytes (15), the cursor in the edit column (0x78) and in
+// the other two columns (1, or 9 when changed).
+TEST_F(RenderTest, TheEditorsAttributesOnColourMonochromeAndNoColour) {
+  const unsigned kBold = A_BOLD, kReverse = A_REVERSE, kUnderline = A_UNDERLINE;
+  struct Case {
+    const char* Terminal;
+    const char* NoColour;  // NO_COLOR's value, or nullptr to leave it unset
+    ColourMode Mode;
+    unsigned Attrs[5];     // for 7, 15, 0x78, 1 and 9
+  };
+  const Case cases[] = {
+      {"xterm-256color", nullptr, ColourMode::kSixteen, {0, 0, 0, 0, 0}},
+      {"xterm-256color", "", ColourMode::kSixteen, {0, 0, 0, 0, 0}},
+      {"xterm", nullptr, ColourMode::kEight, {0, kBold, kBold, 0, kBold}},
+      {"vt100", nullptr, ColourMode::kNone, {0, kBold, kReverse | kBold, kUnderline, kUnderline | kBold}},
+      {"xterm-256color", "1", ColourMode::kNone, {0, kBold, kReverse | kBold, kUnderline, kUnderline | kBold}},
+      {"xterm", "yes", ColourMode::kNone, {0, kBold, kReverse | kBold, kUnderline, kUnderline | kBold}},
+  };
+  const uint8_t attrs[5] = {0x07, 0x0F, 0x78, 0x01, 0x09};
+  const char* saved = std::getenv("NO_COLOR");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Terminal) + ", NO_COLOR " + (c.NoColour != nullptr ? "'" + std::string(c.NoColour) + "'" : "unset"));
+    if (c.NoColour != nullptr) {
+      ::setenv("NO_COLOR", c.NoColour, 1);
+    } else {
+      ::unsetenv("NO_COLOR");
+    }
+    Open(c.Terminal);
+    EXPECT_EQ(palette_.Mode, c.Mode);
+    ScreenCells cells{};
+    for (int k = 0; k < 5; ++k) At(cells, 10 + k, 7) = Cell{'4', attrs[k]};
+    const std::string sent = SentBy([&] { Present(cells); });
+    for (int k = 0; k < 5; ++k) {
+      const Drawn drawn = WideCellAt(6, 9 + k);
+      EXPECT_EQ(drawn.Attrs, c.Attrs[k]) << "attribute " << int{attrs[k]};
+      EXPECT_EQ(drawn.Pair, LookFor(attrs[k], palette_).Pair) << "attribute " << int{attrs[k]};
+    }
+    EXPECT_EQ(SendsColour(sent), c.Mode != ColourMode::kNone);
+  }
+  if (saved != nullptr) {
+    ::setenv("NO_COLOR", savedValue.c_str(), 1);
+  } else {
+    ::unsetenv("NO_COLOR");
+  }
+}
+
+TEST_F(RenderTest, OnlyTheCellsThatChangedAreHandedToCurses) {
+  Open("xterm-256color");
+  ScreenCells cells = MarkedScreen(0x07);
+  Present(cells);
+  EXPECT_EQ(view_->CellsDrawnLastTime(), kScreenWidth * kScreenHeight);
+
+  At(cells, 5, 10) = Cell{'X', 0x78};
+  At(cells, 6, 10) = Cell{'Y', 0x01};
+  At(cells, 70, 24) = Cell{'Z', 0x0F};
+  const std::string sent = SentBy([&] { Present(cells, (RowMarks{1} << 9) | (RowMarks{1} << 23)); });
+  EXPECT_EQ(view_->CellsDrawnLastTime(), 3);
+  ExpectWindowShows(cells, palette_);
+  EXPECT_LT(sent.size(), 80u) << "three cells in two runs, not their rows";
+
+  Present(cells);  // every row marked, none changed
+  EXPECT_EQ(view_->CellsDrawnLastTime(), 0);
+}
+
+// Over a network each write is a packet of its own.
+TEST(RenderWrites, EachPresentReachesTheTerminalInOneWrite) {
+  CursesPipeScreen screen("xterm-256color", CursesPipeScreen::Output::kWritesApart);
+  resizeterm(kScreenHeight, kScreenWidth);
+  CursesView view(stdscr, screen.InputFd(), true, StartColours());
+  ScreenCells cells = MarkedScreen(0x07);
+  view.Present(cells, kAllRows, 1, 1);
+  screen.Writes();
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    // Changes far apart on several rows, each run reached by a cursor move.
+    for (int row : {3, 9, 17, 24}) At(cells, 5 + 20 * step, row) = Cell{static_cast<uint8_t>('0' + step), 0x78};
+    view.Present(cells, kAllRows, 70, 25 - step);
+    EXPECT_EQ(screen.Writes().size(), 1u);
+  }
+}
+
+TEST_F(RenderTest, TooSmallShowsTheNoticeKeepsKeysAndComesBackExactly) {
+  Open("xterm-256color");
+  ScreenCells cells = MarkedScreen(0x07);
+  Present(cells, kAllRows, 3, 3);
 
   for (const auto& [lines, columns] : {std::pair{24, 80}, std::pair{25, 79}, std::pair{10, 30}}) {
     SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(lines));
     Resize(lines, columns);
     const int shown = std::min<int>(columns, static_cast<int>(kTooSmallNotice.size()));
     EXPECT_EQ(RowText(0, 0, shown), std::string(kTooSmallNotice.substr(0, static_cast<size_t>(shown))));
+    EXPECT_EQ(WideCellAt(0, 0).Pair, LookFor(0x07, palette_).Pair) << "the notice is light grey on black";
     EXPECT_EQ(RowText(1, 0, columns), std::string(static_cast<size_t>(columns), ' '));
     screen_->Type("k");
     EXPECT_EQ(view_->ReadKey(2000), (PcKey{'k', 0})) << "keys still arrive";
-    view_->Present(cells, 3, 3);  // the program goes on presenting meanwhile
+    // The program goes on presenting meanwhile, marking only what it changed.
+    At(cells, 10, lines) = Cell{static_cast<uint8_t>('0' + columns % 10), 0x1E};
+    Present(cells, RowMarks{1} << (lines - 1), 3, 3);
     EXPECT_EQ(RowText(0, 0, shown), std::string(kTooSmallNotice.substr(0, static_cast<size_t>(shown))));
   }
 
-  Resize(30, 100);
+  const std::string sent = SentBy([&] { Resize(30, 100); });
   EXPECT_EQ(getcury(stdscr), 2);
   EXPECT_EQ(getcurx(stdscr), 2);
-  EXPECT_EQ(RowText(0, 0, 80), std::string(80, 'x'));
+  ExpectWindowShows(cells, palette_);
+  ExpectWholeScreenIn(sent);
   EXPECT_EQ(RowText(0, 80, 20), std::string(20, ' ')) << "right of the screen is blank";
-  EXPECT_EQ(RowText(24, 79, 1), "E");
   EXPECT_EQ(RowText(25, 0, 100), std::string(100, ' '));
+  EXPECT_EQ(WideCellAt(25, 0).Pair, LookFor(0x07, palette_).Pair) << "below the screen is black";
 }
 
+TEST_F(RenderTest, EveryResizeSendsTheWholeScreenAgain) {
+  Open("xterm-256color");
+  const ScreenCells cells = MarkedScreen(0x17);
+  Present(cells);
+  const std::string sent = SentBy([&] { Resize(40, 120); });
+  ExpectWholeScreenIn(sent);
+  ExpectWindowShows(cells, palette_);
+}
+
+TEST_F(RenderTest, AfterTheAlternateScreenComesBackAllOfItIsSent) {
+  Open("xterm-256color");
+  ScreenCells cells = MarkedScreen(0x07);
+  Present(cells);
+  const std::string enterAlternate = test::TerminfoString("smcup");
+  ASSERT_FALSE(enterAlternate.empty());
+  endwin();  // as for a stop signal: the shell's screen is shown meanwhile
+  At(cells, 1, 1) = Cell{'!', 0x0F};
+  const std::string sent = SentBy([&] { Present(cells, RowMarks{1}); });
+  EXPECT_NE(sent.find(enterAlternate), std::string::npos);
+  ExpectWholeScreenIn(sent);
+  ExpectWindowShows(cells, palette_);
+}
 
 // --- The whole terminal, on a pseudo-terminal, in a child process ---
 
@@ -505,9 +726,12 @@ TEST(RenderTerminal, KeysArriveRawFromTheTerminal) {
   const TerminfoStrings xterm = XtermStrings();
   ASSERT_FALSE(xterm.F1.empty() || xterm.CtrlHome.empty() || xterm.PgDn.empty());
   const ChildRun run =
-      RunOnPseudoTerminal(ChildPlan::kReadKeys, xterm.F1 + "\x03\x1a\x13\x11" + xterm.CtrlHome + xterm.PgDn + "q");
+      RunOnPseudoTerminal(ChildPlan::kReadKeys,
+                          xterm.F1 + "\x03\x1a\x13\x11" + xterm.CtrlHome + xterm.PgDn + "\xc3\xa9\xe9" + "q");
   ASSERT_TRUE(WIFEXITED(run.Status)) << run.Status;
-  EXPECT_NE(run.Output.find("KEY 0 59;KEY 3 0;KEY 26 0;KEY 19 0;KEY 17 0;KEY 0 119;KEY 0 81;"), std::string::npos)
+  // e-acute in UTF-8 gives its code-page-437 code; a Latin-1 byte gives nothing.
+  EXPECT_NE(run.Output.find("KEY 0 59;KEY 3 0;KEY 26 0;KEY 19 0;KEY 17 0;KEY 0 119;KEY 0 81;KEY 130 0;"),
+            std::string::npos)
       << AfterScreen(run);
   ExpectModesBack(run);
 }

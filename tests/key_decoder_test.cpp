@@ -20,7 +20,7 @@ constexpr PcKey Ch(uint8_t code) { return PcKey{code, 0}; }
 constexpr PcKey Ext(uint8_t scan) { return PcKey{0, scan}; }
 constexpr PcKey F(int n) { return Ext(static_cast<uint8_t>(58 + n)); }
 
-constexpr PcKey kEsc = Ch(27), kEnter = Ch(13), kBackspace = Ch(8);
+constexpr PcKey kEsc = Ch(27), kEnter = Ch(13), kLineFeed = Ch(10), kBackspace = Ch(8);
 constexpr PcKey kHome = Ext(71), kUp = Ext(72), kPgUp = Ext(73), kLeft = Ext(75), kRight = Ext(77),
                 kEnd = Ext(79), kDown = Ext(80), kPgDn = Ext(81), kIns = Ext(82), kDel = Ext(83);
 constexpr PcKey kCtrlHome = Ext(119), kCtrlEnd = Ext(117), kCtrlLeft = Ext(115), kCtrlRight = Ext(116),
@@ -69,7 +69,7 @@ void RunCases(const char* terminal, const std::vector<KeyCase>& cases) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(terminal) + ": " + c.Name);
     CursesPipeScreen screen(terminal);
-    KeyDecoder decoder(stdscr);
+    KeyDecoder decoder(stdscr, screen.InputFd());
     EXPECT_EQ(Decode(screen, decoder, c.Chunks), c.Expected);
   }
 }
@@ -157,9 +157,16 @@ const std::vector<KeyCase> kCommonCases = {
     {"Alt-1 .. Alt-9, Alt-0",
      {"\x1b" "1" "\x1b" "2" "\x1b" "3" "\x1b" "4" "\x1b" "5" "\x1b" "6" "\x1b" "7" "\x1b" "8" "\x1b" "9" "\x1b" "0"},
      {F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10)}},
-    {"ESC and a letter", {"\x1bx"}, {kEsc, Ch('x')}},
-    {"ESC and a letter, then text", {"\x1bqab"}, {kEsc, Ch('q'), Ch('a'), Ch('b')}},
-    {"ESC and a character from UTF-8", {"\x1b\xc3\xa9"}, {kEsc, Ch(130)}},
+    // Alt with any other printable key: one key that no command uses.
+    {"Alt with a letter", {"\x1bx"}, {}},
+    {"Alt with a letter, then text", {"\x1bqab"}, {Ch('a'), Ch('b')}},
+    {"Alt with a capital letter", {"\x1bQ" "c"}, {Ch('c')}},
+    {"Alt with a space", {"\x1b " "d"}, {Ch('d')}},
+    {"Alt with punctuation", {"\x1b.\x1b!\x1b~\x1b]\x1b;" "e"}, {Ch('e')}},
+    {"Alt with a character from UTF-8", {"\x1b\xc3\xa9" "f"}, {Ch('f')}},
+    {"Alt with '[' and nothing after it", {"\x1b[", ""}, {}},
+    {"ESC, then Enter", {"\x1b\r"}, {kEsc, kEnter}},
+    {"ESC, then Backspace", {"\x1b\x7f"}, {kEsc, kBackspace}},
     {"ESC before a known sequence", {"\x1b\x1bOP"}, {kEsc, F(1)}},
     {"unknown CSI sequence", {"\x1b[99z"}, {}},
     {"unknown CSI sequence, then text", {"\x1b[1;5A" "ab"}, {Ch('a'), Ch('b')}},
@@ -173,7 +180,13 @@ const std::vector<KeyCase> kCommonCases = {
     {"letters and digits", {"aZ09 ~"}, {Ch('a'), Ch('Z'), Ch('0'), Ch('9'), Ch(' '), Ch('~')}},
     {"UTF-8 characters with glyphs", {"\xc3\xa9\xc3\xbc\xe2\x96\x91\xc3\x87"}, {Ch(130), Ch(129), Ch(176), Ch(128)}},
     {"characters without a glyph", {"\xe2\x82\xac" "a" "\xe4\xb8\xad"}, {Ch('a')}},
-    {"Enter as CR and as LF", {"\r\n"}, {kEnter, kEnter}},
+    // Bytes that make no UTF-8 character are left out, and only they.
+    {"a byte that makes no character, then keys", {"\xe9" "ab"}, {Ch('a'), Ch('b')}},
+    {"a character cut short, then a key", {"\xc3" "x" "\xc3\xa9"}, {Ch('x'), Ch(130)}},
+    {"a stray continuation byte", {"\x80" "y"}, {Ch('y')}},
+    {"a character cut short by a key sequence", {"\xe2\x96" "\x1bOA"}, {kUp}},
+    {"a character cut short, then Alt-1", {"\xc3" "\x1b" "1"}, {F(1)}},
+    {"Enter (CR) and Ctrl-J (LF)", {"\r\n\r"}, {kEnter, kLineFeed, kEnter}},
     {"Backspace as DEL and as BS", {"\x7f\x08"}, {kBackspace, kBackspace}},
     {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ch(1), Ch(16), Ch(26), Ch(9)}},
     {"Ctrl-C, Ctrl-S, Ctrl-Q arrive as keys", {"\x03\x13\x11"}, {Ch(3), Ch(19), Ch(17)}},
@@ -183,7 +196,7 @@ const std::vector<KeyCase> kCommonCases = {
 TEST(KeyDecoder, EveryKeyOfEachTerminalsOwnEntry) {
   for (const char* terminal : kTerminals) {
     CursesPipeScreen screen(terminal);
-    KeyDecoder decoder(stdscr);
+    KeyDecoder decoder(stdscr, screen.InputFd());
     int described = 0;
     for (const KeyCapability& key : kKeyCapabilities) {
       const std::string bytes = test::TerminfoString(key.Name);
@@ -216,9 +229,24 @@ TEST(KeyDecoder, CharactersControlKeysAndEscapeOnEveryTerminal) {
   for (const char* terminal : kTerminals) RunCases(terminal, kCommonCases);
 }
 
+TEST(KeyDecoder, ATerminalThatHasGoneIsToldFromOneThatIsQuiet) {
+  CursesPipeScreen screen("xterm");
+  KeyDecoder decoder(stdscr, screen.InputFd());
+  EXPECT_EQ(decoder.Next(0).What, KeyDecoder::Result::Kind::kTimeout) << "nothing typed yet";
+  screen.Type("a\x1b");
+  screen.Hangup();
+  const KeyDecoder::Result typed = decoder.Next(2000);
+  EXPECT_EQ(typed.What, KeyDecoder::Result::Kind::kKey) << "what was typed before comes first";
+  EXPECT_EQ(typed.Key, Ch('a'));
+  EXPECT_EQ(decoder.Next(2000).Key, kEsc);
+  for (int read = 0; read < 3; ++read) {
+    EXPECT_EQ(decoder.Next(2000).What, KeyDecoder::Result::Kind::kGone) << "and stays gone";
+  }
+}
+
 TEST(KeyDecoder, PollingGivesOnlyWhatIsTyped) {
   CursesPipeScreen screen("xterm");
-  KeyDecoder decoder(stdscr);
+  KeyDecoder decoder(stdscr, screen.InputFd());
   EXPECT_EQ(decoder.Next(0).What, KeyDecoder::Result::Kind::kTimeout);
   screen.Type("a");
   const KeyDecoder::Result result = decoder.Next(0);

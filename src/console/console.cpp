@@ -37,6 +37,7 @@ void Console::ConsoleClear() {
   for (int y = top_; y <= bottom_; ++y) {
     for (int x = left_; x <= right_; ++x) At(x, y) = Cell{' ', TextAttr};
   }
+  MarkRows(top_, bottom_);
   cursorX_ = left_;
   cursorY_ = top_;
 }
@@ -85,6 +86,7 @@ void Console::Put(uint8_t code) {
       return;
     default:
       At(cursorX_, cursorY_) = Cell{code, TextAttr};
+      MarkRows(cursorY_, cursorY_);
       if (++cursorX_ > right_) {
         cursorX_ = left_;
         LineFeed();
@@ -101,6 +103,13 @@ void Console::LineFeed() {
     for (int x = left_; x <= right_; ++x) At(x, y) = At(x, y + 1);
   }
   for (int x = left_; x <= right_; ++x) At(x, bottom_) = Cell{' ', TextAttr};
+  MarkRows(top_, bottom_);
+}
+
+void Console::MarkRows(int fromY, int toY) {
+  const RowMarks throughTo = (RowMarks{2} << (toY - 1)) - 1;
+  const RowMarks above = (RowMarks{1} << (fromY - 1)) - 1;
+  changedRows_ |= throughTo & ~above;
 }
 
 uint8_t Console::ConsoleGetKey() {
@@ -133,7 +142,8 @@ uint8_t Console::ConsoleGetKey() {
 }
 
 void Console::PresentNow() {
-  terminal_.Present(cells_, cursorX_, cursorY_);
+  terminal_.PresentChanged(cells_, changedRows_, cursorX_, cursorY_);
+  changedRows_ = 0;
   lastPresentMs_ = NowMs();
 }
 

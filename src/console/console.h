@@ -50,9 +50,12 @@ class Console {
   [[noreturn]] void Break(int exitCode);
   void DropQueued(int index);
   Cell& At(int x, int y) { return cells_[static_cast<size_t>((y - 1) * kScreenWidth + (x - 1))]; }
+  void MarkRows(int fromY, int toY);
 
   Terminal& terminal_;
   ScreenCells cells_{};
+  // Rows written since the last present: the terminal need look at no others.
+  RowMarks changedRows_ = kAllRows;
   int left_ = 1, top_ = 1, right_ = kScreenWidth, bottom_ = kScreenHeight;
   int cursorX_ = 1, cursorY_ = 1;
   int bells_ = 0;

@@ -113,11 +113,11 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   intrflush(stdscr, FALSE);
   curs_set(1);
   const bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const ColourMode colours = StartColours();
+  const Palette palette = StartColours();
 
   auto terminal = std::unique_ptr<CursesTerminal>(new CursesTerminal());
   terminal->impl_->Screen = screen;
-  terminal->impl_->View.emplace(stdscr, unicode, colours);
+  terminal->impl_->View.emplace(stdscr, STDIN_FILENO, unicode, palette);
   return terminal;
 }
 
@@ -132,18 +132,25 @@ void CursesTerminal::Restore() {
 }
 
 void CursesTerminal::Present(const ScreenCells& cells, int cursorColumn, int cursorRow) {
+  PresentChanged(cells, kAllRows, cursorColumn, cursorRow);
+}
+
+void CursesTerminal::PresentChanged(const ScreenCells& cells, RowMarks changedRows, int cursorColumn,
+                                    int cursorRow) {
   if (impl_->Restored) return;
-  impl_->View->Present(cells, cursorColumn, cursorRow);
+  impl_->View->Present(cells, changedRows, cursorColumn, cursorRow);
 }
 
-std::optional<PcKey> CursesTerminal::WaitKey() {
-  if (impl_->Restored) return std::nullopt;
-  return impl_->View->ReadKey(kKeyWaitMs);
-}
+std::optional<PcKey> CursesTerminal::WaitKey() { return ReadKey(kKeyWaitMs); }
 
-std::optional<PcKey> CursesTerminal::PollKey() {
+std::optional<PcKey> CursesTerminal::PollKey() { return ReadKey(0); }
+
+std::optional<PcKey> CursesTerminal::ReadKey(int waitMs) {
   if (impl_->Restored) return std::nullopt;
-  return impl_->View->ReadKey(0);
+  const auto key = impl_->View->ReadKey(waitMs);
+  // Nobody is left to type: the program ends as it does when the line hangs up.
+  if (impl_->View->TerminalGone()) RaiseStopFlag(SIGHUP);
+  return key;
 }
 
 void CursesTerminal::Beep() {

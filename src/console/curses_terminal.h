@@ -19,12 +19,14 @@ class CursesTerminal : public Terminal {
   void Restore();
 
   void Present(const ScreenCells& cells, int cursorColumn, int cursorRow) override;
+  void PresentChanged(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) override;
   std::optional<PcKey> WaitKey() override;
   std::optional<PcKey> PollKey() override;
   void Beep() override;
 
  private:
   CursesTerminal();
+  std::optional<PcKey> ReadKey(int waitMs);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

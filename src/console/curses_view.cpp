@@ -10,8 +10,8 @@
 namespace quor {
 namespace {
 
-void PutCell(WINDOW* window, int y, int x, const Cell& cell, bool unicode, ColourMode colours) {
-  const CursesLook look = LookFor(cell.Attr, colours);
+void PutCell(WINDOW* window, int y, int x, const Cell& cell, bool unicode, const Palette& palette) {
+  const CursesLook look = LookFor(cell.Attr, palette);
   if (unicode) {
     const char32_t glyph = Cp437ToUnicode(cell.Code);
     // Every glyph of the code page is one column wide; should a locale think
@@ -29,37 +29,78 @@ void PutCell(WINDOW* window, int y, int x, const Cell& cell, bool unicode, Colou
   mvwaddch(window, y, x, ch | look.Attrs | static_cast<chtype>(COLOR_PAIR(look.Pair)));
 }
 
+size_t IndexOf(int y, int x) { return static_cast<size_t>(y * kScreenWidth + x); }
+
+constexpr uint8_t kPlainAttr = 7;  // light grey on black
+
 }  // namespace
 
-CursesView::CursesView(WINDOW* window, bool unicode, ColourMode colours)
-    : window_(window), unicode_(unicode), colours_(colours), decoder_(window) {
-  // Every cell is drawn on each present; curses sends only what changed.
+CursesView::CursesView(WINDOW* window, int inputFd, bool unicode, Palette palette)
+    : window_(window), unicode_(unicode), palette_(palette), decoder_(window, inputFd) {
   scrollok(window_, FALSE);
   leaveok(window_, FALSE);
+  // Erased cells, and those right of and below the screen on a larger
+  // terminal, are blanks on black, never in the terminal's own colours.
+  if (palette_.FirstPair != 0) {
+    const CursesLook blank = LookFor(kPlainAttr, palette_);
+    wbkgdset(window_, static_cast<chtype>(' ') | blank.Attrs | static_cast<chtype>(COLOR_PAIR(blank.Pair)));
+  }
+  // A present must reach the terminal in one write: over a network each write
+  // is a packet of its own. curses flushes after every cursor move until it has
+  // once been through endwin and back (it takes itself to be uninitialised
+  // till then), and polls the keyboard twice per refresh to no end. The way
+  // back is the first present, which draws the whole screen anyway; the
+  // terminal keeps the program's modes meanwhile.
+  typeahead(-1);
+  endwin();
+  reset_prog_mode();
 }
 
-void CursesView::Present(const ScreenCells& cells, int cursorColumn, int cursorRow) {
-  last_ = cells;
+void CursesView::Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if ((changedRows & (RowMarks{1} << y)) == 0) continue;
+    std::copy_n(cells.begin() + static_cast<ptrdiff_t>(IndexOf(y, 0)), kScreenWidth,
+                wanted_.begin() + static_cast<ptrdiff_t>(IndexOf(y, 0)));
+  }
+  pendingRows_ |= changedRows;
   cursorColumn_ = cursorColumn;
   cursorRow_ = cursorRow;
-  Draw();
+  Show();
 }
 
-void CursesView::Draw() {
-  werase(window_);
+void CursesView::Show() {
   const int lines = getmaxy(window_);
   const int columns = getmaxx(window_);
   if (lines < kScreenHeight || columns < kScreenWidth) {
+    werase(window_);
     const int shown = std::min(columns, static_cast<int>(kTooSmallNotice.size()));
+    const CursesLook look = LookFor(kPlainAttr, palette_);
+    wattr_set(window_, look.Attrs, look.Pair, nullptr);
     if (lines > 0 && shown > 0) mvwaddnstr(window_, 0, 0, kTooSmallNotice.data(), shown);
+    wattr_set(window_, A_NORMAL, 0, nullptr);
     wrefresh(window_);
+    holdsScreen_ = false;
+    drawn_ = 0;
     return;
   }
+  drawn_ = 0;
+  const bool whole = !holdsScreen_;
+  if (whole) {
+    werase(window_);
+    pendingRows_ = kAllRows;
+    holdsScreen_ = true;
+  }
   for (int y = 0; y < kScreenHeight; ++y) {
+    if ((pendingRows_ & (RowMarks{1} << y)) == 0) continue;
     for (int x = 0; x < kScreenWidth; ++x) {
-      PutCell(window_, y, x, last_[static_cast<size_t>(y * kScreenWidth + x)], unicode_, colours_);
+      const size_t i = IndexOf(y, x);
+      if (!whole && held_[i] == wanted_[i]) continue;
+      PutCell(window_, y, x, wanted_[i], unicode_, palette_);
+      held_[i] = wanted_[i];
+      ++drawn_;
     }
   }
+  pendingRows_ = 0;
   const int cursorX = std::clamp(cursorColumn_, 1, kScreenWidth) - 1;
   const int cursorY = std::clamp(cursorRow_, 1, kScreenHeight) - 1;
   wmove(window_, cursorY, cursorX);
@@ -72,7 +113,13 @@ std::optional<PcKey> CursesView::ReadKey(int waitMs) {
     case KeyDecoder::Result::Kind::kKey:
       return result.Key;
     case KeyDecoder::Result::Kind::kResize:
-      Draw();
+      // What the terminal shows after a resize is not to be trusted: all of it is sent again.
+      holdsScreen_ = false;
+      clearok(curscr, TRUE);
+      Show();
+      return std::nullopt;
+    case KeyDecoder::Result::Kind::kGone:
+      gone_ = true;
       return std::nullopt;
     case KeyDecoder::Result::Kind::kNothing:
     case KeyDecoder::Result::Kind::kTimeout:

@@ -20,24 +20,38 @@ constexpr int kKeyWaitMs = 100;
 
 class CursesView {
  public:
-  // unicode: the locale can show every glyph (UTF-8).
-  CursesView(WINDOW* window, bool unicode, ColourMode colours);
+  // inputFd: what the screen reads keys from. unicode: the locale can show
+  // every glyph (UTF-8).
+  CursesView(WINDOW* window, int inputFd, bool unicode, Palette palette);
 
-  void Present(const ScreenCells& cells, int cursorColumn, int cursorRow);
+  // Only the rows in changedRows may differ from the screen presented last;
+  // curses is handed only the cells that do.
+  void Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow);
   // Waits up to waitMs; nothing on a timeout, a resize (after presenting the
   // screen again) or a key that gives no code.
   std::optional<PcKey> ReadKey(int waitMs);
+  // The terminal has gone away (hung up, or its reads fail for good).
+  bool TerminalGone() const { return gone_; }
+  // How many cells the last present handed to curses.
+  int CellsDrawnLastTime() const { return drawn_; }
 
  private:
-  void Draw();
+  void Show();
 
   WINDOW* window_;
   bool unicode_;
-  ColourMode colours_;
+  Palette palette_;
   KeyDecoder decoder_;
-  ScreenCells last_{};
+  ScreenCells wanted_{};  // the screen as last presented
+  ScreenCells held_{};    // what the window holds, while holdsScreen_
+  RowMarks pendingRows_ = kAllRows;
+  // False until the first present and after the notice or a resize: the
+  // window is then drawn whole again.
+  bool holdsScreen_ = false;
   int cursorColumn_ = 1;
   int cursorRow_ = 1;
+  bool gone_ = false;
+  int drawn_ = 0;
 };
 
 }  // namespace quor

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <cstdlib>
 #include <type_traits>
 
 namespace quor {
@@ -10,24 +11,11 @@ namespace {
 static_assert(std::is_same_v<attr_t, unsigned> || sizeof(attr_t) <= sizeof(unsigned),
               "CursesLook::Attrs must hold an attr_t");
 
-constexpr int kPcLightGrey = 7;
 constexpr int kPcBlack = 0;
+constexpr int kPcBlue = 1;
 
-// Pairs are numbered background-major; the one for light grey on black is
-// swapped with pair 0, which curses draws in the terminal's own colours at no
-// cost, so that the common attribute needs no colour change at all.
-int PairIndex(int foreground, int background, ColourMode mode) {
-  const int width = mode == ColourMode::kSixteen ? 16 : 8;
-  return background * width + foreground;
-}
-
-int SwapDefault(int index) {
-  const int defaultIndex = PairIndex(kPcLightGrey, kPcBlack, ColourMode::kEight);
-  static_assert(kPcBlack == 0, "light grey on black must stay index 7 in both modes");
-  if (index == defaultIndex) return 0;
-  if (index == 0) return defaultIndex;
-  return index;
-}
+int Width(ColourMode mode) { return mode == ColourMode::kSixteen ? 16 : 8; }
+int PairsNeeded(ColourMode mode) { return mode == ColourMode::kSixteen ? kPairsForSixteen : kPairsForEight; }
 
 }  // namespace
 
@@ -38,6 +26,11 @@ ColourMode ColourModeFor(bool hasColours, int colours, int colourPairs) {
   return ColourMode::kNone;
 }
 
+Palette PaletteFor(ColourMode mode, int colourPairs) {
+  if (mode == ColourMode::kNone) return Palette{};
+  return Palette{mode, colourPairs > PairsNeeded(mode) ? 1 : 0};
+}
+
 short CursesColour(int pcColour) {
   static constexpr short kBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -45,32 +38,38 @@ short CursesColour(int pcColour) {
   return static_cast<short>(kBase[index & 7] + (index & 8));
 }
 
-CursesLook LookFor(uint8_t attr, ColourMode mode) {
+CursesLook LookFor(uint8_t attr, const Palette& palette) {
   const int foreground = attr & 0x0F;
   const int background = (attr >> 4) & 0x07;  // bit 7, blink, is not shown
   const bool bright = (foreground & 8) != 0;
+  // Pairs are numbered background-major.
+  const auto pair = [&](int shownForeground) {
+    return static_cast<short>(palette.FirstPair + background * Width(palette.Mode) + shownForeground);
+  };
   CursesLook look;
-  switch (mode) {
+  switch (palette.Mode) {
     case ColourMode::kSixteen:
-      look.Pair = static_cast<short>(SwapDefault(PairIndex(foreground, background, mode)));
+      look.Pair = pair(foreground);
       break;
     case ColourMode::kEight:
-      look.Pair = static_cast<short>(SwapDefault(PairIndex(foreground & 7, background, mode)));
+      look.Pair = pair(foreground & 7);
       if (bright) look.Attrs = A_BOLD;
       break;
     case ColourMode::kNone:
       if (background != kPcBlack) look.Attrs |= A_REVERSE;
       if (bright) look.Attrs |= A_BOLD;
+      // The cursor cells of the columns not typed in are blue: plain, they could not be told apart.
+      if ((foreground & 7) == kPcBlue) look.Attrs |= A_UNDERLINE;
       break;
   }
   return look;
 }
 
-PairColours ColoursOfPair(int pair, ColourMode mode) {
-  if (mode == ColourMode::kNone) return PairColours{};
-  const int width = mode == ColourMode::kSixteen ? 16 : 8;
-  const int index = SwapDefault(pair);
-  return PairColours{index % width, index / width};
+std::optional<PairColours> ColoursOfPair(int pair, const Palette& palette) {
+  if (palette.Mode == ColourMode::kNone) return std::nullopt;
+  const int index = pair - palette.FirstPair;
+  if (index < 0 || index >= PairsNeeded(palette.Mode)) return std::nullopt;
+  return PairColours{index % Width(palette.Mode), index / Width(palette.Mode)};
 }
 
 FallbackGlyph FallbackGlyphFor(uint8_t code) {
@@ -109,17 +108,19 @@ FallbackGlyph FallbackGlyphFor(uint8_t code) {
   }
 }
 
-ColourMode StartColours() {
-  if (!has_colors() || start_color() == ERR) return ColourMode::kNone;
-  const ColourMode mode = ColourModeFor(true, COLORS, COLOR_PAIRS);
-  if (mode == ColourMode::kNone) return mode;
-  assume_default_colors(CursesColour(kPcLightGrey), CursesColour(kPcBlack));
-  const int pairs = mode == ColourMode::kSixteen ? kPairsForSixteen : kPairsForEight;
-  for (int pair = 1; pair < pairs; ++pair) {
-    const PairColours colours = ColoursOfPair(pair, mode);
+Palette StartColours() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && *noColour != '\0') return Palette{};
+  if (!has_colors() || start_color() == ERR) return Palette{};
+  Palette palette = PaletteFor(ColourModeFor(true, COLORS, COLOR_PAIRS), COLOR_PAIRS);
+  if (palette.Mode == ColourMode::kNone) return palette;
+  if (palette.FirstPair == 1 && use_default_colors() == ERR) palette.FirstPair = 0;
+  if (palette.FirstPair == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  for (int pair = 1; pair < palette.FirstPair + PairsNeeded(palette.Mode); ++pair) {
+    const PairColours colours = *ColoursOfPair(pair, palette);
     init_pair(static_cast<short>(pair), CursesColour(colours.Foreground), CursesColour(colours.Background));
   }
-  return mode;
+  return palette;
 }
 
 }  // namespace quor

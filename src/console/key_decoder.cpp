@@ -1,7 +1,11 @@
 #include "console/key_decoder.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 
+#include <climits>
+#include <cwchar>
 #include <string>
 
 #include "console/cp437.h"
@@ -12,6 +16,7 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
+constexpr int kLineFeed = 10;  // Ctrl-J
 
 // Codes of our own for sequences we bind; far above the ones curses gives to
 // the extended capabilities of a terminfo entry (KEY_MAX and a few hundred).
@@ -108,7 +113,7 @@ int ShiftedF1() {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(WINDOW* window) : window_(window) {
+KeyDecoder::KeyDecoder(WINDOW* window, int inputFd) : window_(window), inputFd_(inputFd) {
   keypad(window_, TRUE);
   set_escdelay(kEscDelayMs);
   // The Linux console names Ctrl-Z its suspend key; in raw mode it is simply the
@@ -139,16 +144,59 @@ KeyDecoder::Raw KeyDecoder::Read(int waitMs) {
     pushedBack_.reset();
     return raw;
   }
-  wtimeout(window_, waitMs);
-  wint_t ch = 0;
-  switch (wget_wch(window_, &ch)) {
-    case OK:
-      return Raw{Raw::Kind::kChar, static_cast<int>(ch)};
-    case KEY_CODE_YES:
-      return Raw{Raw::Kind::kCode, static_cast<int>(ch)};
-    default:
-      return Raw{};
+  const int got = ReadByte(waitMs);
+  if (got == ERR) return InputGone() ? Raw{Raw::Kind::kGone, 0} : Raw{};
+  if (got >= KEY_MIN) return Raw{Raw::Kind::kCode, got};
+  if (got < 0x80) return Raw{Raw::Kind::kChar, got};
+  return Character(got);
+}
+
+int KeyDecoder::ReadByte(int waitMs) {
+  if (pendingByte_) {
+    const int byte = *pendingByte_;
+    pendingByte_.reset();
+    return byte;
   }
+  wtimeout(window_, waitMs);
+  return wgetch(window_);
+}
+
+// The characters of the locale are put together here rather than by curses,
+// which drops whatever arrived with a byte that makes no character (a Latin-1
+// letter from a terminal set up for it, say), the keys typed after it included.
+// Here only the broken character is left out.
+KeyDecoder::Raw KeyDecoder::Character(int firstByte) {
+  std::mbstate_t state{};
+  int byte = firstByte;
+  for (int count = 0;; ++count) {
+    const char ch = static_cast<char>(byte);
+    wchar_t wide = 0;
+    const size_t used = std::mbrtowc(&wide, &ch, 1, &state);
+    if (used != static_cast<size_t>(-1) && used != static_cast<size_t>(-2)) {
+      return Raw{Raw::Kind::kChar, static_cast<int>(wide)};
+    }
+    if (used == static_cast<size_t>(-1)) {
+      if (count > 0) pendingByte_ = byte;
+      return Raw{Raw::Kind::kDropped, 0};
+    }
+    // The rest of a character comes at once, as the rest of a key sequence does.
+    byte = ReadByte(kEscDelayMs);
+    if (byte == ERR || byte >= KEY_MIN || count >= static_cast<int>(MB_LEN_MAX)) {
+      if (byte != ERR) pendingByte_ = byte;
+      return Raw{Raw::Kind::kDropped, 0};
+    }
+  }
+}
+
+// curses gives the same ERR for a timeout as for a read that failed; only the
+// descriptor tells a terminal that has gone (hung up, closed, or at its end).
+bool KeyDecoder::InputGone() const {
+  struct pollfd input {inputFd_, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0) return false;
+  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  // Readable with nothing to read is the end of the input.
+  int waiting = 0;
+  return (input.revents & POLLIN) != 0 && (::ioctl(inputFd_, FIONREAD, &waiting) != 0 || waiting == 0);
 }
 
 KeyDecoder::Result KeyDecoder::Next(int waitMs) {
@@ -158,6 +206,10 @@ KeyDecoder::Result KeyDecoder::Next(int waitMs) {
       return FromChar(raw.Value);
     case Raw::Kind::kCode:
       return FromCode(raw.Value);
+    case Raw::Kind::kGone:
+      return Result{Result::Kind::kGone, {}};
+    case Raw::Kind::kDropped:
+      return Result{Result::Kind::kNothing, {}};
     case Raw::Kind::kNone:
       break;
   }
@@ -171,8 +223,9 @@ KeyDecoder::Result KeyDecoder::FromChar(int ch) {
     case kEsc:
       return AfterEscape();
     case '\r':
-    case '\n':
       return key(Plain(kEnter));
+    case '\n':
+      return key(Plain(kLineFeed));
     case 127:
     case 8:
       return key(Plain(kBackspace));
@@ -234,17 +287,17 @@ KeyDecoder::Result KeyDecoder::FromCode(int code) const {
 }
 
 // curses gives ESC alone once escdelay has passed without a known sequence; what
-// came at once after it is still waiting.
+// came at once after it is still waiting. ESC and a printable character is how
+// terminals send Alt with that key: one key, which no command uses, unless it
+// is Alt with a digit, which stands in for a function key.
 KeyDecoder::Result KeyDecoder::AfterEscape() {
   const Raw next = Read(0);
-  if (next.What == Raw::Kind::kChar) {
+  if (next.What == Raw::Kind::kChar && next.Value >= ' ' && next.Value != 127) {
     const int ch = next.Value;
     if (ch >= '0' && ch <= '9') return Result{Result::Kind::kKey, FunctionKey(ch == '0' ? 10 : ch - '0')};
-    if (ch == '[' || ch == 'O') {
-      // A sequence curses does not know: none of it may be taken as typed text.
-      SkipSequence(ch);
-      return Result{Result::Kind::kNothing, {}};
-    }
+    // A sequence curses does not know: none of it may be taken as typed text.
+    if (ch == '[' || ch == 'O') SkipSequence(ch);
+    return Result{Result::Kind::kNothing, {}};
   }
   if (next.What != Raw::Kind::kNone) pushedBack_ = next;
   return Result{Result::Kind::kKey, Plain(kEsc)};

@@ -21,33 +21,43 @@ class KeyDecoder {
       kKey,      // Key holds the key
       kNothing,  // something arrived that gives no key
       kResize,   // the terminal changed its size
+      kGone,     // the terminal has gone away: hung up, or its reads fail for good
     };
     Kind What = Kind::kTimeout;
     PcKey Key{};
   };
 
   // Reads from window, whose screen must be the current one (and loaded with
-  // extended names, for the modified keys). Switches its keypad on and teaches
-  // the screen the sequences common terminals send that its terminfo entry lacks.
-  explicit KeyDecoder(WINDOW* window);
+  // extended names, for the modified keys) and reads inputFd. Switches its
+  // keypad on and teaches the screen the sequences common terminals send that
+  // its terminfo entry lacks.
+  KeyDecoder(WINDOW* window, int inputFd);
 
   // The next key, waiting at most waitMs for it (0: only what is already there).
   Result Next(int waitMs);
 
  private:
   struct Raw {
-    enum class Kind { kNone, kChar, kCode } What = Kind::kNone;
+    // kDropped: bytes that make no character of the locale, left out.
+    enum class Kind { kNone, kChar, kCode, kGone, kDropped } What = Kind::kNone;
     int Value = 0;  // a Unicode character or a curses key code
   };
 
   Raw Read(int waitMs);
+  int ReadByte(int waitMs);
+  Raw Character(int firstByte);
   Result FromChar(int ch);
   Result FromCode(int code) const;
   Result AfterEscape();
   void SkipSequence(int introducer);
 
+  bool InputGone() const;
+
   WINDOW* window_;
+  int inputFd_;
   std::optional<Raw> pushedBack_;
+  // A byte read that begins what comes next, not the broken character before it.
+  std::optional<int> pendingByte_;
   // Key codes of this screen that mean a PC key curses has no name for.
   std::vector<std::pair<int, PcKey>> boundCodes_;
 };

@@ -31,7 +31,19 @@ void Handle(int sig, void (*handler)(int), int flags) {
 
 void InstallSignalHandlers(void (*restoreTerminal)()) {
   g_restoreTerminal = restoreTerminal;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) Handle(sig, OnStopSignal, 0);
+  // Every signal that would end the process without a word stops it the orderly
+  // way instead, so that the terminal is given back first.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                  SIGSYS, SIGTRAP, SIGIO}) {
+    Handle(sig, OnStopSignal, 0);
+  }
+#ifdef SIGPWR
+  Handle(SIGPWR, OnStopSignal, 0);
+#endif
+#ifdef SIGSTKFLT
+  Handle(SIGSTKFLT, OnStopSignal, 0);
+#endif
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Handle(sig, OnStopSignal, 0);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash, SA_RESETHAND);
   // A file beyond the size limit must fail its write (a runtime error), not kill us.
   Handle(SIGXFSZ, SIG_IGN, 0);
@@ -42,7 +54,7 @@ int TakePendingStopSignal() {
   const int sig = g_pendingSignal;
   if (sig == 0) return 0;
   g_pendingSignal = 0;
-  return (sig == SIGHUP || sig == SIGTERM) ? 128 + sig : 255;
+  return (sig == SIGINT || sig == SIGQUIT) ? 255 : 128 + sig;
 }
 
 void RaiseStopFlag(int signalNumber) { g_pendingSignal = signalNumber; }

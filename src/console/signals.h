@@ -1,6 +1,7 @@
 #pragma once
-// Process signals: the stop signals only raise a flag, which the console looks at
-// on its next write or key read; crashes restore the terminal and die as they would.
+// Process signals: the stop signals (every signal that would end the process,
+// but for the program's own faults) only raise a flag, which the console looks
+// at on its next write or key read; crashes restore the terminal and die as they would.
 
 namespace quor {
 
@@ -8,7 +9,7 @@ namespace quor {
 void InstallSignalHandlers(void (*restoreTerminal)());
 
 // The exit code of a stop signal that has arrived and not been taken yet, else 0:
-// 255 for SIGINT and SIGQUIT, 128 + the number for SIGHUP and SIGTERM.
+// 255 for SIGINT and SIGQUIT, 128 + the number for every other.
 int TakePendingStopSignal();
 
 // For tests: behave as if the signal had arrived.

@@ -17,6 +17,10 @@ struct Cell {
 
 using ScreenCells = std::array<Cell, kScreenWidth * kScreenHeight>;
 
+// One bit per screen row, bit r - 1 for row r: the rows written since the last present.
+using RowMarks = uint32_t;
+constexpr RowMarks kAllRows = (RowMarks{1} << kScreenHeight) - 1;
+
 // A key as the PC keyboard gives it: Code 0 is an extended key whose Scan says which.
 struct PcKey {
   uint8_t Code = 0;
@@ -29,6 +33,12 @@ class Terminal {
   virtual ~Terminal() = default;
   // Shows the screen; column and row (1-based) place the terminal's cursor.
   virtual void Present(const ScreenCells& cells, int cursorColumn, int cursorRow) = 0;
+  // The same, told which rows can differ from the last present, so that a real
+  // terminal need look at those only.
+  virtual void PresentChanged(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) {
+    (void)changedRows;
+    Present(cells, cursorColumn, cursorRow);
+  }
   // Waits for a key; gives nothing back when the wait was cut short (a signal,
   // a resize, a timeout), so that the caller can look at its stop flags.
   virtual std::optional<PcKey> WaitKey() = 0;

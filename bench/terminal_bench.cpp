@@ -1,0 +1,377 @@
+// What reaches the terminal: the real quor in a pseudo-terminal of 80 x 25,
+// driven by a fixed key script, and beside it the same keys on the hex editors
+// Debian ships (hexedit, tweak) where they are installed. For each key it
+// reports the bytes written and, for Right, the latency from typing the key to
+// the last byte of the answer; then the first screen and the memory at rest.
+//
+//   quor_terminal_bench [--quor PATH] [--term NAME] [--no-peers]
+#include <curses.h>
+#include <fcntl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/pty_process.h"
+
+namespace {
+
+using quor::test::PtyProcess;
+
+constexpr int64_t kFileSize = int64_t{64} << 20;
+constexpr int64_t kNeedleAt = (int64_t{40} << 20) + 1000;
+constexpr int64_t kSparseSize = int64_t{20} << 30;
+constexpr int64_t kSparseNeedleAt = (int64_t{256} << 20) + 77;
+constexpr std::string_view kNeedle = "NEEDLE";
+
+constexpr int kRights = 64;
+// Latency: this many presses for each program, taken in turns so that the
+// machine's load falls on all of them alike; Right, then as many Left.
+constexpr int kLatencyPresses = 480;
+constexpr int kLatencyRun = 60;
+constexpr int kLatencyQuietMs = 15;
+constexpr int kDowns = 7;
+constexpr int kPageDowns = 16;
+constexpr int kValues = 8;
+
+// A key's answer has ended once nothing more has come for this long.
+constexpr int kKeyQuietMs = 60;
+constexpr int kScreenQuietMs = 500;
+constexpr int kSearchQuietMs = 1500;
+constexpr int kMaxWaitMs = 60000;
+
+// The bytes a key sends on this terminal type: the terminfo string once the
+// program has switched the keypad to application mode, the ANSI one otherwise.
+struct KeyBytes {
+  std::string Right, Left, Down, PgDn, F1, F7;
+};
+
+std::string Capability(const char* name, const char* fallback) {
+  const char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? fallback : value;
+}
+
+struct TerminalKeys {
+  KeyBytes Application, Normal;
+  std::string KeypadOn;
+};
+
+TerminalKeys KeysOf(const std::string& term) {
+  int error = 0;
+  if (setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) throw std::runtime_error("no terminfo entry for " + term);
+  TerminalKeys keys;
+  keys.Application = KeyBytes{Capability("kcuf1", "\x1b[C"), Capability("kcub1", "\x1b[D"),
+                              Capability("kcud1", "\x1b[B"), Capability("knp", "\x1b[6~"),
+                              Capability("kf1", "\x1bOP"),   Capability("kf7", "\x1b[18~")};
+  keys.Normal = keys.Application;
+  keys.Normal.Right = "\x1b[C";
+  keys.Normal.Left = "\x1b[D";
+  keys.Normal.Down = "\x1b[B";
+  keys.KeypadOn = Capability("smkx", "");
+  return keys;
+}
+
+struct Program {
+  std::string Name;
+  std::vector<std::string> Argv;  // the file name is added
+  // The keys of each step, given the key bytes of the terminal.
+  std::vector<std::string> (*Help)(const KeyBytes&);
+  std::vector<std::string> (*Search)(const KeyBytes&);
+};
+
+std::vector<std::string> Letters(std::string_view text) {
+  std::vector<std::string> keys;
+  for (char ch : text) keys.emplace_back(1, ch);
+  return keys;
+}
+
+std::vector<std::string> QuorHelp(const KeyBytes& k) { return {k.F1, "\r"}; }
+std::vector<std::string> QuorSearch(const KeyBytes& k) {
+  std::vector<std::string> keys{k.F7};
+  for (const auto& key : Letters(kNeedle)) keys.push_back(key);
+  keys.emplace_back("\r");
+  return keys;
+}
+// hexedit asks for the search in the column the cursor is in: hexadecimal.
+std::vector<std::string> HexeditSearch(const KeyBytes&) {
+  std::vector<std::string> keys{"/"};
+  for (const auto& key : Letters("4E4545444C45")) keys.push_back(key);
+  keys.emplace_back("\r");
+  return keys;
+}
+std::vector<std::string> TweakSearch(const KeyBytes&) {
+  std::vector<std::string> keys{"\x13"};  // Ctrl-S
+  for (const auto& key : Letters(kNeedle)) keys.push_back(key);
+  keys.emplace_back("\r");
+  return keys;
+}
+
+struct Figures {
+  double FirstScreen = 0, Right = 0, Down = 0, PgDn = 0, Value = 0;
+  std::optional<double> Help;
+  double Search = 0;
+  double RightMedianMs = 0, RightP90Ms = 0;
+  double RestHwmKb = 0, SearchHwmKb = 0, SearchRssKb = 0;
+};
+
+PtyProcess::Options OptionsFor(const Program& program, const std::string& file, const std::string& term) {
+  PtyProcess::Options options;
+  options.Argv = program.Argv;
+  options.Argv.push_back(file);
+  options.Env = {{"TERM", term}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LINES", ""},
+                 {"COLUMNS", ""}, {"NO_COLOR", ""}};
+  return options;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+  return values[at];
+}
+
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+// Types one key and takes the whole answer.
+PtyProcess::Burst Press(PtyProcess& run, const std::string& key, int quietMs = kKeyQuietMs) {
+  run.Type(key);
+  return run.ReadUntilQuiet(quietMs, kMaxWaitMs);
+}
+
+double PressAll(PtyProcess& run, const std::vector<std::string>& keys) {
+  double bytes = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    bytes += static_cast<double>(Press(run, keys[i], i + 1 == keys.size() ? kSearchQuietMs : kKeyQuietMs).Bytes);
+  }
+  return bytes;
+}
+
+double StatusKb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1);
+  }
+  return 0;
+}
+
+const KeyBytes& KeysFor(const PtyProcess& run, const TerminalKeys& keys) {
+  const bool application = !keys.KeypadOn.empty() && run.Output().find(keys.KeypadOn) != std::string::npos;
+  return application ? keys.Application : keys.Normal;
+}
+
+Figures Measure(const Program& program, const std::string& file, const std::string& sparse,
+                const std::string& term, const TerminalKeys& terminalKeys) {
+  Figures f;
+  {
+    PtyProcess run(OptionsFor(program, file, term));
+    f.FirstScreen = static_cast<double>(run.ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs).Bytes);
+    const KeyBytes& k = KeysFor(run, terminalKeys);
+    std::vector<double> bytes;
+    for (int i = 0; i < kRights; ++i) bytes.push_back(static_cast<double>(Press(run, k.Right).Bytes));
+    f.Right = Mean(bytes);
+    bytes.clear();
+    for (int i = 0; i < kDowns; ++i) bytes.push_back(static_cast<double>(Press(run, k.Down).Bytes));
+    f.Down = Mean(bytes);
+    bytes.clear();
+    for (int i = 0; i < kPageDowns; ++i) bytes.push_back(static_cast<double>(Press(run, k.PgDn).Bytes));
+    f.PgDn = Mean(bytes);
+    if (program.Help != nullptr) f.Help = PressAll(run, program.Help(k));
+    f.Search = PressAll(run, program.Search(k));
+    bytes.clear();
+    for (int i = 0; i < kValues; ++i) {
+      bytes.push_back(static_cast<double>(Press(run, "4").Bytes + Press(run, "1").Bytes));
+    }
+    f.Value = Mean(bytes);
+  }
+  {
+    PtyProcess run(OptionsFor(program, sparse, term));
+    run.ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs);
+    f.RestHwmKb = StatusKb(run.Pid(), "VmHWM");
+    PressAll(run, program.Search(KeysFor(run, terminalKeys)));
+    f.SearchHwmKb = StatusKb(run.Pid(), "VmHWM");
+    f.SearchRssKb = StatusKb(run.Pid(), "VmRSS");
+  }
+  return f;
+}
+
+// The latency of Right (to the last byte of its answer), for all programs at once.
+void MeasureLatencies(std::vector<std::pair<Program, Figures>>& results, const std::string& file,
+                      const std::string& term, const TerminalKeys& terminalKeys) {
+  std::vector<std::unique_ptr<PtyProcess>> runs;
+  std::vector<std::vector<double>> latencies(results.size());
+  for (const auto& [program, figures] : results) {
+    runs.push_back(std::make_unique<PtyProcess>(OptionsFor(program, file, term)));
+    runs.back()->ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs);
+  }
+  for (int press = 0; press < kLatencyPresses; ++press) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const KeyBytes& k = KeysFor(*runs[i], terminalKeys);
+      const std::string& key = (press / kLatencyRun) % 2 == 0 ? k.Right : k.Left;
+      latencies[i].push_back(Press(*runs[i], key, kLatencyQuietMs).LastMs);
+    }
+  }
+  for (size_t i = 0; i < results.size(); ++i) {
+    results[i].second.RightMedianMs = Percentile(latencies[i], 0.5);
+    results[i].second.RightP90Ms = Percentile(latencies[i], 0.9);
+  }
+}
+
+uint64_t Next(uint64_t& state) {  // splitmix64
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void WriteAt(int fd, int64_t offset, std::string_view bytes) {
+  if (::pwrite(fd, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot write the test file");
+  }
+}
+
+void MakeFiles(const std::string& file, const std::string& sparse) {
+  int fd = ::open(file.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + file);
+  uint64_t state = 20240611;
+  std::vector<uint64_t> block(1 << 17);
+  for (int64_t at = 0; at < kFileSize; at += static_cast<int64_t>(block.size() * 8)) {
+    for (auto& word : block) word = Next(state);
+    WriteAt(fd, at, std::string_view(reinterpret_cast<const char*>(block.data()), block.size() * 8));
+  }
+  WriteAt(fd, kNeedleAt, kNeedle);
+  ::close(fd);
+  fd = ::open(sparse.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  if (fd < 0 || ::ftruncate(fd, kSparseSize) != 0) throw std::runtime_error("cannot create " + sparse);
+  WriteAt(fd, kSparseNeedleAt, kNeedle);
+  ::close(fd);
+}
+
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    if (::access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string Number(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+struct Row {
+  const char* Label;
+  std::optional<double> (*Get)(const Figures&);
+  int Decimals;
+};
+
+const Row kRows[] = {
+    {"Right (one cell), bytes", [](const Figures& f) -> std::optional<double> { return f.Right; }, 1},
+    {"Down, bytes", [](const Figures& f) -> std::optional<double> { return f.Down; }, 1},
+    {"PgDn, bytes", [](const Figures& f) -> std::optional<double> { return f.PgDn; }, 0},
+    {"a typed byte value (`41`), bytes", [](const Figures& f) -> std::optional<double> { return f.Value; }, 1},
+    {"F1 then Enter, bytes", [](const Figures& f) { return f.Help; }, 0},
+    {"a search (prompt, text, Enter), bytes", [](const Figures& f) -> std::optional<double> { return f.Search; }, 0},
+    {"first screen, bytes", [](const Figures& f) -> std::optional<double> { return f.FirstScreen; }, 0},
+    {"latency of Right, median, ms", [](const Figures& f) -> std::optional<double> { return f.RightMedianMs; }, 3},
+    {"latency of Right, 90th percentile, ms",
+     [](const Figures& f) -> std::optional<double> { return f.RightP90Ms; }, 3},
+    {"resting memory (VmHWM), 20 GiB sparse file, MB",
+     [](const Figures& f) -> std::optional<double> { return f.RestHwmKb / 1024; }, 2},
+    {"VmHWM after a search, MB", [](const Figures& f) -> std::optional<double> { return f.SearchHwmKb / 1024; }, 2},
+    {"VmRSS after a search, MB", [](const Figures& f) -> std::optional<double> { return f.SearchRssKb / 1024; }, 2},
+};
+
+void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
+  std::printf("| per key |");
+  for (const auto& [program, figures] : results) std::printf(" %s |", program.Name.c_str());
+  if (results.size() > 1) std::printf(" quor / best peer |");
+  std::printf("\n|---|");
+  for (size_t i = 0; i < results.size() + (results.size() > 1 ? 1 : 0); ++i) std::printf("---|");
+  std::printf("\n");
+  for (const Row& row : kRows) {
+    std::printf("| %s |", row.Label);
+    std::optional<double> best;
+    for (size_t i = 0; i < results.size(); ++i) {
+      const auto value = row.Get(results[i].second);
+      std::printf(" %s |", value ? Number(*value, row.Decimals).c_str() : "-");
+      if (i > 0 && value && (!best || *value < *best)) best = value;
+    }
+    if (results.size() > 1) {
+      const auto mine = row.Get(results[0].second);
+      std::printf(" %s |", mine && best && *best > 0 ? Number(*mine / *best, 2).c_str() : "-");
+    }
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string quor = QUOR_BINARY;
+  std::string term = "xterm-256color";
+  bool peers = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--quor" && i + 1 < argc) {
+      quor = argv[++i];
+    } else if (arg == "--term" && i + 1 < argc) {
+      term = argv[++i];
+    } else if (arg == "--no-peers") {
+      peers = false;
+    } else {
+      std::fprintf(stderr, "usage: %s [--quor PATH] [--term NAME] [--no-peers]\n", argv[0]);
+      return 2;
+    }
+  }
+  try {
+    const TerminalKeys keys = KeysOf(term);
+    char pattern[] = "/tmp/quor-terminal-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
+    const std::string dir = pattern;
+    const std::string file = dir + "/random-64MiB.bin";
+    const std::string sparse = dir + "/sparse-20GiB.img";
+    MakeFiles(file, sparse);
+
+    std::vector<Program> programs = {{"quor", {quor}, QuorHelp, QuorSearch}};
+    if (peers && OnPath("hexedit")) programs.push_back({"hexedit", {"hexedit"}, nullptr, HexeditSearch});
+    if (peers && OnPath("tweak")) programs.push_back({"tweak", {"tweak"}, nullptr, TweakSearch});
+    std::vector<std::pair<Program, Figures>> results;
+    for (const Program& program : programs) {
+      std::fprintf(stderr, "measuring %s ...\n", program.Name.c_str());
+      results.emplace_back(program, Measure(program, file, sparse, term, keys));
+    }
+    std::fprintf(stderr, "measuring the latency of Right, in turns ...\n");
+    MeasureLatencies(results, file, term, keys);
+    std::filesystem::remove_all(dir);
+    std::printf("TERM=%s, 80 x 25, C.UTF-8, a 64 MiB file of random bytes; bytes are means over the "
+                "presses (Right %d, Down %d, PgDn %d, typed value %d); latency over %d presses of Right "
+                "and Left, the programs in turns\n\n",
+                term.c_str(), kRights, kDowns, kPageDowns, kValues, kLatencyPresses);
+    PrintTable(results);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quor_terminal_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,98 @@
+// What the editor sends to the terminal for its commonest keys, through the
+// real presenter and curses on an xterm-256color. The counts are fixed for a
+// terminfo entry and a screen, so bounds with some headroom keep a later
+// change from quietly doubling them.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/curses_view.h"
+#include "core/editor.h"
+#include "curses_pipe_screen.h"
+#include "editor/startup.h"
+#include "support/key_script.h"
+#include "support/script_terminal.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+using test::CursesPipeScreen;
+
+// Hands out the script's keys, and notes how much had reached the terminal
+// each time the program waited for one.
+class CountingTerminal : public Terminal {
+ public:
+  CountingTerminal(const char* terminalType, std::string_view keys)
+      : screen_(terminalType, CursesPipeScreen::Output::kKept) {
+    resizeterm(kScreenHeight, kScreenWidth);
+    view_.emplace(stdscr, screen_.InputFd(), true, StartColours());
+    for (const PcKey key : test::ParseKeyScript(keys)) keys_.push_back(key);
+  }
+
+  void Present(const ScreenCells& cells, int column, int row) override { PresentChanged(cells, kAllRows, column, row); }
+  void PresentChanged(const ScreenCells& cells, RowMarks changedRows, int column, int row) override {
+    view_->Present(cells, changedRows, column, row);
+  }
+  std::optional<PcKey> WaitKey() override {
+    sentAtWait_.push_back(screen_.SentBytes());
+    if (keys_.empty()) throw test::ScriptEnded{};
+    const PcKey key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  std::optional<PcKey> PollKey() override { return std::nullopt; }
+  void Beep() override {}
+
+  // Bytes sent before the first key was asked for.
+  size_t FirstScreen() const { return sentAtWait_.at(0); }
+  // Bytes sent between taking key number `key` (from 0) and asking for the next.
+  size_t SentFor(size_t key) const { return sentAtWait_.at(key + 1) - sentAtWait_.at(key); }
+
+ private:
+  CursesPipeScreen screen_;
+  std::optional<CursesView> view_;
+  std::deque<PcKey> keys_;
+  std::vector<size_t> sentAtWait_;
+};
+
+// Random bytes from a fixed seed: every cell of a new page differs from the last.
+std::string RandomBytes(size_t size) {
+  std::mt19937 generator(12);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+TEST(TerminalOutput, CommonKeysStayWithinTheirBytes) {
+  // Measured at 127 to 143 for Right, 1,674 to 1,891 for PgDn and 180 to 206
+  // for a typed value; the bounds leave about a fifth on top.
+  constexpr size_t kRight = 175, kPageDown = 2300, kTypedValue = 255;
+  test::TempDir dir;
+  const std::string file = dir.Write("random.bin", RandomBytes(16 * 1024));
+  std::string keys;
+  for (int k = 0; k < 12; ++k) keys += "Right ";
+  for (int k = 0; k < 6; ++k) keys += "PgDn ";
+  for (int k = 0; k < 6; ++k) keys += "4 1 ";
+  CountingTerminal term("xterm-256color", keys);
+  Console con(term);
+  Editor ed(con);
+  EXPECT_THROW(RunQuorlin(ed, file), test::ScriptEnded);
+
+  EXPECT_GT(term.FirstScreen(), 2000u) << "the whole screen is sent first";
+  size_t key = 0;
+  for (int k = 0; k < 12; ++k, ++key) EXPECT_LE(term.SentFor(key), kRight) << "Right number " << k + 1;
+  for (int k = 0; k < 6; ++k, ++key) EXPECT_LE(term.SentFor(key), kPageDown) << "PgDn number " << k + 1;
+  for (int k = 0; k < 6; ++k, key += 2) {
+    EXPECT_GT(term.SentFor(key), 0u) << "the first digit shows at once";
+    EXPECT_LE(term.SentFor(key) + term.SentFor(key + 1), kTypedValue) << "value number " << k + 1;
+  }
+}
+
+}  // namespace
+}  // namespace quor
