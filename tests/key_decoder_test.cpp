@@ -214,7 +214,7 @@ TEST(KeyDecoder, ShiftF7AndShiftF8FromEachTerminalsOwnEntry) {
   for (const ShiftedKey& key : kShiftedKeys) {
     SCOPED_TRACE(std::string(key.Terminal) + ": " + key.Capability);
     CursesPipeScreen screen(key.Terminal);
-    KeyDecoder decoder(stdscr);
+    KeyDecoder decoder(stdscr, screen.InputFd());
     const std::string bytes = test::TerminfoString(key.Capability);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(Decode(screen, decoder, {bytes}), key.Expected);
