@@ -23,6 +23,8 @@ constexpr int kLineFeed = 10;  // Ctrl-J
 constexpr int kFirstOwnCode = 0x2000;
 // An escape sequence longer than this is not one a key sends.
 constexpr int kLongestSequence = 32;
+// Reads that fail in a row, with bytes waiting, before the terminal counts as gone.
+constexpr int kFailedReadsForGone = 3;
 
 constexpr PcKey Extended(uint8_t scan) { return PcKey{0, scan}; }
 constexpr PcKey Plain(uint8_t code) { return PcKey{code, 0}; }
@@ -146,6 +148,7 @@ KeyDecoder::Raw KeyDecoder::Read(int waitMs) {
   }
   const int got = ReadByte(waitMs);
   if (got == ERR) return InputGone() ? Raw{Raw::Kind::kGone, 0} : Raw{};
+  failedReads_ = 0;
   if (got >= KEY_MIN) return Raw{Raw::Kind::kCode, got};
   if (got < 0x80) return Raw{Raw::Kind::kChar, got};
   return Character(got);
@@ -190,13 +193,17 @@ KeyDecoder::Raw KeyDecoder::Character(int firstByte) {
 
 // curses gives the same ERR for a timeout as for a read that failed; only the
 // descriptor tells a terminal that has gone (hung up, closed, or at its end).
-bool KeyDecoder::InputGone() const {
+bool KeyDecoder::InputGone() {
   struct pollfd input {inputFd_, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return false;
   if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
   // Readable with nothing to read is the end of the input.
   int waiting = 0;
-  return (input.revents & POLLIN) != 0 && (::ioctl(inputFd_, FIONREAD, &waiting) != 0 || waiting == 0);
+  if ((input.revents & POLLIN) == 0) return false;
+  if (::ioctl(inputFd_, FIONREAD, &waiting) != 0 || waiting == 0) return true;
+  // Bytes are waiting, yet curses could not read them. Once may be a key that
+  // came just after the wait ended; again and again is a read that keeps failing.
+  return ++failedReads_ >= kFailedReadsForGone;
 }
 
 KeyDecoder::Result KeyDecoder::Next(int waitMs) {

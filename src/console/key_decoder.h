@@ -51,13 +51,15 @@ class KeyDecoder {
   Result AfterEscape();
   void SkipSequence(int introducer);
 
-  bool InputGone() const;
+  bool InputGone();
 
   WINDOW* window_;
   int inputFd_;
   std::optional<Raw> pushedBack_;
   // A byte read that begins what comes next, not the broken character before it.
   std::optional<int> pendingByte_;
+  // Reads in a row that gave nothing although bytes were waiting: reads that fail.
+  int failedReads_ = 0;
   // Key codes of this screen that mean a PC key curses has no name for.
   std::vector<std::pair<int, PcKey>> boundCodes_;
 };
