@@ -48,7 +48,10 @@ void PrintReport(const std::string& report) {
 
 int main(int argc, char** argv) {
   if (!OpenClosedStandardDescriptors()) return 1;
-  std::setlocale(LC_ALL, "");
+  // Only what the program uses: the character set, and the language of the system's
+  // error texts. Loading every category of the locale costs memory for nothing.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   const quor::CommandLine line = quor::ParseCommandLine(argc, argv);
   switch (line.Do) {
     case quor::CommandLine::Action::kHelp:
