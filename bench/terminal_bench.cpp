@@ -51,15 +51,24 @@ constexpr int kScreenQuietMs = 500;
 constexpr int kSearchQuietMs = 1500;
 constexpr int kMaxWaitMs = 60000;
 
-// The bytes a key sends on this terminal type: the terminfo string once the
-// program has switched the keypad to application mode, the ANSI one otherwise.
+// The bytes a key sends on this terminal type, from its terminfo entry. The entry
+// describes the keys once the program has switched the keypad to application
+// mode; before that the cursor keys come as CSI where the entry has SS3.
 struct KeyBytes {
   std::string Right, Left, Down, PgDn, F1, F7;
 };
 
-std::string Capability(const char* name, const char* fallback) {
+std::string Capability(const char* name) {
   const char* value = tigetstr(name);
-  return value == nullptr || value == reinterpret_cast<char*>(-1) ? fallback : value;
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+    throw std::runtime_error(std::string("the terminfo entry lacks ") + name);
+  }
+  return value;
+}
+
+std::string InNormalMode(std::string cursorKey) {
+  if (cursorKey.size() > 2 && cursorKey[1] == 'O') cursorKey[1] = '[';
+  return cursorKey;
 }
 
 struct TerminalKeys {
@@ -71,14 +80,14 @@ TerminalKeys KeysOf(const std::string& term) {
   int error = 0;
   if (setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) throw std::runtime_error("no terminfo entry for " + term);
   TerminalKeys keys;
-  keys.Application = KeyBytes{Capability("kcuf1", "\x1b[C"), Capability("kcub1", "\x1b[D"),
-                              Capability("kcud1", "\x1b[B"), Capability("knp", "\x1b[6~"),
-                              Capability("kf1", "\x1bOP"),   Capability("kf7", "\x1b[18~")};
+  keys.Application = KeyBytes{Capability("kcuf1"), Capability("kcub1"), Capability("kcud1"),
+                              Capability("knp"),   Capability("kf1"),   Capability("kf7")};
   keys.Normal = keys.Application;
-  keys.Normal.Right = "\x1b[C";
-  keys.Normal.Left = "\x1b[D";
-  keys.Normal.Down = "\x1b[B";
-  keys.KeypadOn = Capability("smkx", "");
+  keys.Normal.Right = InNormalMode(keys.Normal.Right);
+  keys.Normal.Left = InNormalMode(keys.Normal.Left);
+  keys.Normal.Down = InNormalMode(keys.Normal.Down);
+  const char* keypadOn = tigetstr("smkx");
+  keys.KeypadOn = keypadOn == nullptr || keypadOn == reinterpret_cast<char*>(-1) ? "" : keypadOn;
   return keys;
 }
 
