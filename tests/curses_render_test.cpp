@@ -9,7 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -50,18 +50,14 @@ void PrintTo(const PairColours& colours, std::ostream* os) {
 
 namespace {
 
-// Whether an SGR sequence in the bytes sets a foreground or background colour.
+// Whether the bytes set a foreground or background colour, in the form the
+// current screen's terminfo entry gives for it.
 bool SendsColour(const std::string& sent) {
-  for (size_t at = sent.find("\x1b["); at != std::string::npos; at = sent.find("\x1b[", at + 1)) {
-    size_t end = at + 2;
-    while (end < sent.size() && (std::isdigit(static_cast<unsigned char>(sent[end])) || sent[end] == ';')) ++end;
-    if (end >= sent.size() || sent[end] != 'm') continue;
-    std::string parameters = sent.substr(at + 2, end - at - 2);
-    for (size_t start = 0; start <= parameters.size();) {
-      const size_t stop = std::min(parameters.find(';', start), parameters.size());
-      const int value = stop > start ? std::stoi(parameters.substr(start, stop - start)) : 0;
-      if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107)) return true;
-      start = stop + 1;
+  for (const char* capability : {"setaf", "setab", "setf", "setb"}) {
+    char* format = tigetstr(capability);
+    if (format == nullptr || format == reinterpret_cast<char*>(-1)) continue;
+    for (int colour = 0; colour < std::max(COLORS, 8); ++colour) {
+      if (sent.find(tiparm(format, colour)) != std::string::npos) return true;
     }
   }
   return false;
