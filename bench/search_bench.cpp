@@ -43,7 +43,7 @@ class TimedTerminal : public quor::Terminal {
  public:
   explicit TimedTerminal(std::vector<quor::PcKey> keys) : keys_(keys.begin(), keys.end()) {}
   void Watch(const quor::EditorState& state) { state_ = &state; }
-  void Present(const quor::ScreenCells&, int, int) override {}
+  void Present(const quor::ScreenCells&, quor::RowMarks, int, int) override {}
   std::optional<quor::PcKey> WaitKey() override {
     waits_.push_back(Clock::now());
     offsets_.push_back(state_ != nullptr ? state_->CurrentPage * quor::PAGE_SIZE + state_->CursorOffset : -1);

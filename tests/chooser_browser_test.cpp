@@ -564,8 +564,8 @@ TEST_F(ChooserTest, ADirectoryThatHasGoneStopsTheProgram) {
 class RecordingTerminal : public ScriptTerminal {
  public:
   RecordingTerminal(std::string_view keys, std::string root) : ScriptTerminal(keys), root_(std::move(root)) {}
-  void Present(const ScreenCells& cells, int column, int row) override {
-    ScriptTerminal::Present(cells, column, row);
+  void Present(const ScreenCells& cells, RowMarks changedRows, int column, int row) override {
+    ScriptTerminal::Present(cells, changedRows, column, row);
     Screens.push_back(cells);
     if (CurrentDirectory().rfind(root_, 0) != 0) return;
     const std::string name = "p" + std::to_string(Screens.size());

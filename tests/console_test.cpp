@@ -201,9 +201,9 @@ TEST_F(ConsoleTest, StopSignalsEndTheProgramAtTheNextWrite) {
 // Notes, for each present, the rows it was told had been written since the last.
 class MarkingTerminal : public ScriptTerminal {
  public:
-  void PresentChanged(const ScreenCells& cells, RowMarks changedRows, int column, int row) override {
+  void Present(const ScreenCells& cells, RowMarks changedRows, int column, int row) override {
     Marks.push_back(changedRows);
-    ScriptTerminal::PresentChanged(cells, changedRows, column, row);
+    ScriptTerminal::Present(cells, changedRows, column, row);
   }
   std::vector<RowMarks> Marks;
 };

@@ -591,7 +591,7 @@ constexpr std::string_view kReady = "READY!";
   if (!terminal) ::_exit(100);
   ScreenCells cells{};
   for (size_t x = 0; x < kReady.size(); ++x) cells[x] = Cell{static_cast<uint8_t>(kReady[x]), 0x07};
-  terminal->Present(cells, 1, 2);
+  terminal->Present(cells, kAllRows, 1, 2);
   switch (plan) {
     case ChildPlan::kRestoreTwice:
       terminal->Restore();

@@ -77,7 +77,7 @@ class WorkTerminal : public Terminal {
     for (const auto key : test::ParseKeyScript(script)) keys_.push_back(key);
     for (const auto key : test::ParseKeyScript(duringWork)) duringWork_.push_back(key);
   }
-  void Present(const ScreenCells&, int, int) override {}
+  void Present(const ScreenCells&, RowMarks, int, int) override {}
   std::optional<PcKey> WaitKey() override {
     if (keys_.empty()) throw test::ScriptEnded{};
     const PcKey key = keys_.front();

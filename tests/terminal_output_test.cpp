@@ -35,8 +35,7 @@ class CountingTerminal : public Terminal {
     for (const PcKey key : test::ParseKeyScript(keys)) keys_.push_back(key);
   }
 
-  void Present(const ScreenCells& cells, int column, int row) override { PresentChanged(cells, kAllRows, column, row); }
-  void PresentChanged(const ScreenCells& cells, RowMarks changedRows, int column, int row) override {
+  void Present(const ScreenCells& cells, RowMarks changedRows, int column, int row) override {
     view_->Present(cells, changedRows, column, row);
   }
   std::optional<PcKey> WaitKey() override {

@@ -142,7 +142,7 @@ uint8_t Console::ConsoleGetKey() {
 }
 
 void Console::PresentNow() {
-  terminal_.PresentChanged(cells_, changedRows_, cursorX_, cursorY_);
+  terminal_.Present(cells_, changedRows_, cursorX_, cursorY_);
   changedRows_ = 0;
   lastPresentMs_ = NowMs();
 }

@@ -131,12 +131,7 @@ void CursesTerminal::Restore() {
   impl_->Screen = nullptr;
 }
 
-void CursesTerminal::Present(const ScreenCells& cells, int cursorColumn, int cursorRow) {
-  PresentChanged(cells, kAllRows, cursorColumn, cursorRow);
-}
-
-void CursesTerminal::PresentChanged(const ScreenCells& cells, RowMarks changedRows, int cursorColumn,
-                                    int cursorRow) {
+void CursesTerminal::Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) {
   if (impl_->Restored) return;
   impl_->View->Present(cells, changedRows, cursorColumn, cursorRow);
 }

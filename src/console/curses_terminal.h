@@ -18,8 +18,7 @@ class CursesTerminal : public Terminal {
   // Gives the terminal back as it was; safe to call more than once.
   void Restore();
 
-  void Present(const ScreenCells& cells, int cursorColumn, int cursorRow) override;
-  void PresentChanged(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) override;
+  void Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) override;
   std::optional<PcKey> WaitKey() override;
   std::optional<PcKey> PollKey() override;
   void Beep() override;

@@ -32,13 +32,9 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
   // Shows the screen; column and row (1-based) place the terminal's cursor.
-  virtual void Present(const ScreenCells& cells, int cursorColumn, int cursorRow) = 0;
-  // The same, told which rows can differ from the last present, so that a real
-  // terminal need look at those only.
-  virtual void PresentChanged(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) {
-    (void)changedRows;
-    Present(cells, cursorColumn, cursorRow);
-  }
+  // Only the rows in changedRows can differ from the last present, so that a
+  // real terminal need look at those only.
+  virtual void Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) = 0;
   // Waits for a key; gives nothing back when the wait was cut short (a signal,
   // a resize, a timeout), so that the caller can look at its stop flags.
   virtual std::optional<PcKey> WaitKey() = 0;

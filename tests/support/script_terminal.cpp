@@ -14,7 +14,7 @@ void ScriptTerminal::TypeAhead(std::string_view script) {
   for (const auto key : ParseKeyScript(script)) ahead_.push_back(key);
 }
 
-void ScriptTerminal::Present(const ScreenCells&, int, int) { ++presents_; }
+void ScriptTerminal::Present(const ScreenCells&, RowMarks, int, int) { ++presents_; }
 
 std::optional<PcKey> ScriptTerminal::WaitKey() {
   auto& from = ahead_.empty() ? keys_ : ahead_;

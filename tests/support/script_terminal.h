@@ -23,7 +23,7 @@ class ScriptTerminal : public Terminal {
   // what another program does to the file while the user types.
   void Before(int key, std::function<void()> action) { actions_[key] = std::move(action); }
 
-  void Present(const ScreenCells& cells, int cursorColumn, int cursorRow) override;
+  void Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow) override;
   std::optional<PcKey> WaitKey() override;
   std::optional<PcKey> PollKey() override;
   void Beep() override { ++beeps_; }
