@@ -115,7 +115,8 @@ int ShiftedF1() {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(WINDOW* window, int inputFd) : window_(window), inputFd_(inputFd) {
+KeyDecoder::KeyDecoder(WINDOW* window, int inputFd)
+    : window_(window), inputFd_(inputFd), shiftF7Code_(KEY_F(ShiftedF1() + 6)) {
   keypad(window_, TRUE);
   set_escdelay(kEscDelayMs);
   // The Linux console names Ctrl-Z its suspend key; in raw mode it is simply the
@@ -253,8 +254,8 @@ KeyDecoder::Result KeyDecoder::FromChar(int ch) {
 KeyDecoder::Result KeyDecoder::FromCode(int code) const {
   const auto key = [](PcKey k) { return Result{Result::Kind::kKey, k}; };
   if (code >= KEY_F(1) && code <= KEY_F(12)) return key(FunctionKey(code - KEY_F0));
-  if (code == KEY_F(ShiftedF1() + 6)) return key(kShiftF7);
-  if (code == KEY_F(ShiftedF1() + 7)) return key(kShiftF8);
+  if (code == shiftF7Code_) return key(kShiftF7);
+  if (code == shiftF7Code_ + 1) return key(kShiftF8);
   switch (code) {
     case KEY_RESIZE:
       return Result{Result::Kind::kResize, {}};

@@ -55,6 +55,8 @@ class KeyDecoder {
 
   WINDOW* window_;
   int inputFd_;
+  // The curses code of Shift-F7 in this screen's entry; Shift-F8 is the next.
+  int shiftF7Code_;
   std::optional<Raw> pushedBack_;
   // A byte read that begins what comes next, not the broken character before it.
   std::optional<int> pendingByte_;
