@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/backward_search.h"
+#include "search/backward_search.h"
 #include "search_support.h"
 #include "support/session.h"
 #include "support/temp_files.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "console/stop.h"
-#include "editor/backward_search.h"
-#include "editor/search.h"
+#include "search/backward_search.h"
+#include "search/search.h"
 #include "search_support.h"
 #include "support/temp_files.h"
 

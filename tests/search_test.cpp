@@ -8,12 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "editor/search.h"
 #include "editor/startup.h"
 #include "pagefile/page_access.h"
+#include "search/search.h"
+#include "search_support.h"
 #include "support/key_script.h"
 #include "support/script_terminal.h"
-#include "search_support.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 

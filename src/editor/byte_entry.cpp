@@ -1,6 +1,6 @@
 #include "editor/byte_entry.h"
 
-#include "editor/step_forward.h"
+#include "navigation/step_forward.h"
 #include "pagefile/save_offer.h"
 #include "screen/page_view.h"
 #include "screen/prompt_line.h"

@@ -1,17 +1,17 @@
 #include "editor/command_loop.h"
 
-#include "editor/backward_search.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
-#include "editor/hex_search.h"
-#include "editor/search.h"
-#include "editor/step_forward.h"
+#include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
 #include "screen/help_window.h"
 #include "screen/page_view.h"
 #include "screen/prompt_line.h"
 #include "screen/writers.h"
+#include "search/backward_search.h"
+#include "search/hex_search.h"
+#include "search/search.h"
 
 namespace quor {
 namespace {

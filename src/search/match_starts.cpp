@@ -1,4 +1,4 @@
-#include "editor/match_starts.h"
+#include "search/match_starts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "editor/block_search.h"
+#include "search/block_search.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <string>
 
 #include "console/stop.h"
-#include "editor/match_starts.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
+#include "search/match_starts.h"
 
 namespace quor {
 namespace {

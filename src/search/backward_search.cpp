@@ -1,6 +1,6 @@
-#include "editor/backward_search.h"
+#include "search/backward_search.h"
 
-#include "editor/search_walk.h"
+#include "search/search_walk.h"
 
 namespace quor {
 

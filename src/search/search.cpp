@@ -1,7 +1,7 @@
-#include "editor/search.h"
+#include "search/search.h"
 
-#include "editor/search_walk.h"
 #include "screen/prompt_line.h"
+#include "search/search_walk.h"
 
 namespace quor {
 

@@ -1,4 +1,4 @@
-#include "editor/step_forward.h"
+#include "navigation/step_forward.h"
 
 #include "pagefile/page_access.h"
 #include "screen/frame.h"

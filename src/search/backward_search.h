@@ -1,6 +1,6 @@
 #pragma once
 #include "core/editor.h"
-#include "editor/block_search.h"
+#include "search/block_search.h"
 
 namespace quor {
 

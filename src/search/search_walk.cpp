@@ -1,9 +1,9 @@
-#include "editor/search_walk.h"
+#include "search/search_walk.h"
 
-#include "editor/block_search.h"
-#include "editor/step_forward.h"
+#include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "pagefile/save_offer.h"
+#include "search/block_search.h"
 
 namespace quor {
 namespace {

@@ -1,8 +1,8 @@
-#include "editor/hex_search.h"
+#include "search/hex_search.h"
 
-#include "editor/search.h"
 #include "screen/prompt_line.h"
 #include "screen/writers.h"
+#include "search/search.h"
 
 namespace quor {
 namespace {
