@@ -116,6 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Runtime error 101 at write of page 0.", {}},
         FaultCase{"WriteRefused", {Fault::Failing(Call::kPwrite, ENOSPC)}, "{file}", "4 1 PgDn y", 0, ENOSPC,
                   "Runtime error 028 at write of page 0.", {}},
+        // A write that stores part of the page and then fails: the old bytes go back over that part.
+        FaultCase{"WriteFailingHalfWayPutsTheOldBytesBack",
+                  {Fault::Short(Call::kPwrite, 10), Fault::Failing(Call::kPwrite, ENOSPC)}, "{file}", "4 1 PgDn y",
+                  0, ENOSPC, "Runtime error 028 at write of page 0; its old bytes are back.", {}},
+        FaultCase{"WriteFailingHalfWaySaysWhatIsNew",
+                  {Fault::Short(Call::kPwrite, 10), Fault::Failing(Call::kPwrite, ENOSPC).Always()}, "{file}",
+                  "4 1 PgDn y", 0, ENOSPC, "Runtime error 028 at write of page 0; 10 of its bytes are new.",
+                  {{0, 'A'}}},
         FaultCase{"SyncFails", {Fault::Failing(Call::kSync, EIO)}, "{file}", "4 1 PgDn y", 0, EIO,
                   "Runtime error 005 at sync of page 0.", {{0, 'A'}}},
         // Opening, the length, and the looks at the file just before a write.

@@ -46,6 +46,20 @@ std::optional<std::string_view> LookAtFile(Editor& ed, Page& onDisk) {
   return std::nullopt;
 }
 
+// A write that failed after storing part of the page would leave it half new,
+// half old: the old bytes go back over that part first, once, and the report
+// says whether the page is whole again.
+[[noreturn]] void WriteFailed(Editor& ed, int error, const Page& old, int stored) {
+  const int64_t page = ed.State.LoadedPage;
+  std::string place = PagePlace("write", page);
+  if (stored > 0) {
+    int restored = 0;
+    const bool whole = ed.File.WritePage(page, old, stored, restored) == 0 && ed.File.Sync() == 0;
+    place += whole ? "; its old bytes are back" : "; " + std::to_string(stored) + " of its bytes are new";
+  }
+  RuntimeErrorStop(ed.Con, error, place);
+}
+
 // Only the page's bytes that belong to the file are written, so the file is never
 // longer than it was, not even for a moment, and never needs cutting back. Another
 // program may cut, move or rewrite the file at any time, also while a question is
@@ -57,8 +71,8 @@ SaveOutcome SavePage(Editor& ed) {
   const auto same = [count](const Page& a, const Page& b) { return std::equal(a.begin(), a.begin() + count, b.begin()); };
   // The bytes on disk that the user has agreed to overwrite; others are asked about anew.
   std::optional<Page> agreed;
+  Page onDisk{};
   for (;;) {
-    Page onDisk{};
     if (const auto refusal = LookAtFile(ed, onDisk)) return Refuse(s, *refusal);
     if (same(onDisk, s.DiskPage) || (agreed && same(onDisk, *agreed))) break;
     if (!IsYes(PromptInput(ed, 15, "\aThe page was changed on disk. Overwrite it? Y/N:", "", 1))) {
@@ -67,8 +81,9 @@ SaveOutcome SavePage(Editor& ed) {
     agreed = onDisk;
   }
 
-  int error = ed.File.WritePage(s.LoadedPage, s.PageBuffer, s.PageLength);
-  if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("write", s.LoadedPage));
+  int stored = 0;
+  int error = ed.File.WritePage(s.LoadedPage, s.PageBuffer, s.PageLength, stored);
+  if (error != 0) WriteFailed(ed, error, onDisk, stored);
   error = ed.File.Sync();
   if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("sync", s.LoadedPage));
   return SaveOutcome::kGoOn;
