@@ -42,6 +42,15 @@ struct EditorState {
   // Plain words about the file (nothing written, a page cut short), shown on row
   // 23 in place of the key summary at the next redraw.
   std::string Notice;
+
+  // With --compare: the file compared against, its length when it was opened,
+  // and its bytes at the offsets of the page in memory, of which it has
+  // OtherLength; a byte of the page past them differs.
+  bool Comparing = false;
+  std::string OtherName;
+  int64_t OtherSize = 0;
+  Page OtherPage{};
+  int16_t OtherLength = 0;
 };
 
 }  // namespace quor

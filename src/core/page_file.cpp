@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "console/stop.h"
 
@@ -15,6 +16,16 @@ namespace {
 bool EditableKind(mode_t mode) { return S_ISREG(mode) || S_ISBLK(mode); }
 
 }  // namespace
+
+PageFile::PageFile(PageFile&& from) noexcept : fd_(std::exchange(from.fd_, -1)) {}
+
+PageFile& PageFile::operator=(PageFile&& from) noexcept {
+  if (this != &from) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(from.fd_, -1);
+  }
+  return *this;
+}
 
 PageFile::~PageFile() {
   if (fd_ >= 0) ::close(fd_);

@@ -14,6 +14,9 @@ FILE, or with a DIRECTORY or a PATTERN such as '*.bin', a file browser opens.
 
 Options:
   -r, --read-only   view the file only: typing, Ctrl-P, F3, F4 and F9 beep
+  -c, --compare=OTHER
+                    mark the bytes that differ from OTHER (a file or block
+                    device, opened for reading only) at the same offset
   -h, --help        print this help and end
   -V, --version     print the version and end
   --                end the options: the next argument is the file
@@ -40,6 +43,8 @@ Editor keys:
   Shift-F8  search backward
   F9        write the last typed value again
   F10       quit (asks first)
+  Ctrl-N    with --compare: next difference (a run of differing bytes)
+  Ctrl-R    with --compare: previous difference, or the start of this one
   ESC       leave a prompt
   Ctrl-C    end at once, saving nothing
   Alt-1 .. Alt-0 work as F1 .. F10 where the terminal keeps function keys.
@@ -72,6 +77,7 @@ const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"read-only", no_argument, nullptr, 'r'},
+    {"compare", required_argument, nullptr, 'c'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -87,9 +93,10 @@ CommandLine BadUsage(std::string_view before, std::string_view what, std::string
 // letter of a known long option given a value, and 0 for an unknown long one;
 // only after a long option has optind moved past it.
 CommandLine Refused(char* argv[]) {
-  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r';
+  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == 'c';
   if (optopt != 0 && !known) return BadUsage("unknown option", std::string{'-', static_cast<char>(optopt)});
   const std::string_view typed = argv[optind - 1];
+  if (optopt == 'c') return BadUsage("option", typed, " needs the file to compare with");
   if (known) return BadUsage("option", typed.substr(0, typed.find('=')), " takes no value");
   return BadUsage("unknown option", typed);
 }
@@ -101,12 +108,13 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   optind = 0;  // glibc: start afresh, as a second parse (in the tests) needs
   opterr = 0;
   for (;;) {
-    const int option = getopt_long(argc, argv, "hVr", kLongOptions, nullptr);
+    const int option = getopt_long(argc, argv, "hVrc:", kLongOptions, nullptr);
     if (option == -1) break;
     switch (option) {
       case 'h': line.Do = CommandLine::Action::kHelp; return line;
       case 'V': line.Do = CommandLine::Action::kVersion; return line;
       case 'r': line.ReadOnly = true; break;
+      case 'c': line.CompareWith = optarg; break;
       default: return Refused(argv);
     }
   }

@@ -1,13 +1,14 @@
 #pragma once
 // The command line: options, the one argument, and the texts printed for
 // --help, --version and bad usage.
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quor {
 
 inline constexpr std::string_view kVersionText = "Quorlin 1.02";
-inline constexpr std::string_view kUsageLine = "Usage: quor [-r] [--] [FILE | DIRECTORY | PATTERN]";
+inline constexpr std::string_view kUsageLine = "Usage: quor [-r] [-c OTHER] [--] [FILE | DIRECTORY | PATTERN]";
 // The exit code of bad usage: an unknown option or a second argument.
 constexpr int kBadUsageExitCode = 2;
 
@@ -15,6 +16,7 @@ struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kBadUsage };
   Action Do = Action::kRun;
   bool ReadOnly = false;
+  std::optional<std::string> CompareWith;  // --compare: the file to compare against
   std::string Argument;  // file, directory or pattern; empty for the browser
   std::string Error;     // for kBadUsage: the one-line complaint, "quor: ..."
 };

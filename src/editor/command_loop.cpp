@@ -4,6 +4,7 @@
 #include "editor/go_to_address.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
+#include "screen/comparison_tail.h"
 #include "screen/frame.h"
 #include "screen/help_window.h"
 #include "screen/page_view.h"
@@ -134,6 +135,7 @@ void KeyPass(Editor& ed) {
   do {
     DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
     ShowPosition(ed);
+    ShowComparison(ed);
     const auto mode = static_cast<size_t>(s.EditMode);
     con.ConsoleGoTo(GridStartColumn[mode] + GridColumnStep[mode] * s.CursorColumn, s.CursorRow + 6);
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();

@@ -14,7 +14,7 @@ run_plain() {
   err=$(cat "$E2E_TMP/err")
 }
 
-usage="Usage: quor [-r] [--] [FILE | DIRECTORY | PATTERN]"
+usage="Usage: quor [-r] [-c OTHER] [--] [FILE | DIRECTORY | PATTERN]"
 
 # Help and version go to standard output and need no terminal.
 for opt in --help -h; do
