@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -18,6 +17,7 @@
 #include "search/backward_search.h"
 #include "search/search.h"
 #include "search_support.h"
+#include "support/resident_memory.h"
 #include "support/temp_files.h"
 
 namespace quor {
@@ -271,29 +271,12 @@ TEST(BlockSearch, AFailedReadStopsTheProgram) {
   }
 }
 
-int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  int64_t size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * ::sysconf(_SC_PAGESIZE);
-}
-
-// Notes the process's resident memory each time the search looks for typed keys.
-class MeasuringTerminal : public test::ScriptTerminal {
- public:
-  std::optional<PcKey> PollKey() override {
-    during = std::max(during, ResidentBytes());
-    return ScriptTerminal::PollKey();
-  }
-  int64_t during = 0;
-};
-
 TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", Dots(4 << 20, {}));
   for (const bool backward : {false, true}) {
     SCOPED_TRACE(backward ? "backward" : "forward");
-    MeasuringTerminal term;
+    test::MeasuringTerminal term;
     Console con{term};
     Editor ed{con};
     OpenEditFile(ed, path);
@@ -304,7 +287,7 @@ TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
     } else {
       SearchNext(ed);
     }
-    const int64_t after = ResidentBytes();
+    const int64_t after = test::ResidentBytes();
     EXPECT_GT(term.during, 0);
     EXPECT_LT(after, term.during - (512 << 10)) << "the 1 MiB block is still held";
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "compare/difference_keys.h"
 #include "support/in_child.h"
 #include "support/session.h"
 #include "support/temp_files.h"
@@ -43,6 +44,12 @@ struct Compared : Session {
 };
 
 using Looks = std::array<uint8_t, 3>;
+
+// The decimal position on row 4, right-aligned in 9 columns.
+std::string PositionField(int64_t offset) {
+  const std::string digits = std::to_string(offset);
+  return std::string(9 - digits.size(), ' ') + digits;
+}
 
 // One row differs at 0 (a letter), 5 (a control character) and 7 (the row's
 // last byte); the cursor stands at the end of the file.
@@ -173,6 +180,85 @@ TEST(CompareTitle, SaysWhichFileIsComparedWithCutToFit) {
   }
 }
 
+// Ctrl-N and Ctrl-R through the real key loop: where they land, the position on
+// row 4, and "No more differences" on row 23 until the next key.
+TEST(CompareKeys, GoToTheRunsOfDifferencesAndSaySoWhenThereAreNoMore) {
+  TempDir dir;
+  const std::string file = test::CountingBytes(1000);
+  std::string other = file;
+  for (const int at : {0, 127, 128, 129, 500, 999}) other[static_cast<size_t>(at)] ^= 0x20;
+  const std::string path = dir.Write("f.bin", file), otherPath = dir.Write("o.bin", other);
+  const struct {
+    const char* keys;
+    int64_t offset;
+    const char* row23;
+  } cases[] = {
+      {"Ctrl-N", 127, "F1-Help"},                         // from a run's first byte to the next run
+      {"Ctrl-N Ctrl-N", 500, "F1-Help"},                  // 127..129 is one run across the page edge
+      {"Ctrl-N Ctrl-N Ctrl-N", 999, "F1-Help"},           // the last byte
+      {"Ctrl-N Ctrl-N Ctrl-N Ctrl-N", 999, "No more differences"},
+      {"Ctrl-N Ctrl-N Ctrl-N Ctrl-N Left", 998, "F1-Help"},  // the next key brings the summary back
+      {"Ctrl-End Ctrl-R", 500, "F1-Help"},
+      {"Ctrl-End Ctrl-R Ctrl-R", 127, "F1-Help"},
+      {"Ctrl-N Right Right Ctrl-R", 127, "F1-Help"},      // from inside a run to its first byte
+      {"Ctrl-N Ctrl-R", 0, "F1-Help"},                    // the first byte
+      {"Ctrl-R", 0, "No more differences"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Compared run(c.keys, path, otherPath);
+    ASSERT_TRUE(run.out.ScriptRanOut) << run.out.Report;
+    EXPECT_EQ(run.Offset(), c.offset);
+    EXPECT_EQ(run.Row(4, 58, 66), PositionField(c.offset));
+    const std::string row23 = run.Row(23, 3, 76);
+    if (std::string_view(c.row23) == kNoMoreDifferences) {
+      EXPECT_EQ(row23, c.row23 + std::string(74 - kNoMoreDifferences.size(), ' '));
+    } else {
+      EXPECT_TRUE(row23.starts_with(c.row23)) << row23;
+    }
+  }
+}
+
+// Leaving a changed page for a difference asks the save question; ESC keeps the
+// page and the cursor where they were. The page's unsaved edits count: a byte
+// typed to differ is a difference, one typed to agree is none.
+TEST(CompareKeys, CrossAChangedPageThroughTheSaveQuestion) {
+  TempDir dir;
+  const std::string file(400, '.');
+  std::string other = file;
+  other[300] = '!';
+  const std::string otherPath = dir.Write("o.bin", other);
+  const struct {
+    const char* keys;
+    int64_t offset;
+    const char* row23;
+    int saved;  // the offset of the typed A on disk afterwards, or -1
+  } cases[] = {
+      {"Right 4 1 Ctrl-Home Ctrl-N", 1, "F1-Help", -1},  // the typed byte differs: no page is left
+      {"Right 4 1 Right Ctrl-N", 3, "Save changes? Y/N:", -1},
+      {"Right 4 1 Right Ctrl-N y", 300, "F1-Help", 1},
+      {"Right 4 1 Right Ctrl-N n", 300, "F1-Help", -1},
+      {"Right 4 1 Right Ctrl-N Esc", 3, "F1-Help", -1},
+      {"Ctrl-End 4 1 Ctrl-R y", 300, "F1-Help", 399},  // backward, from the last page
+      {"Ctrl-End 4 1 Ctrl-R Esc", 399, "F1-Help", -1},
+      {"F5 3 0 1 Enter Ctrl-R", 300, "F1-Help", -1},
+      {"F5 3 0 0 Enter F2 F2 ! Ctrl-R", 301, "No more differences", -1},  // typed to agree
+      {"F5 3 0 0 Enter F2 F2 ! Left Left Ctrl-N", 299, "No more differences", -1},
+      {"F5 2 9 9 Enter Ctrl-N", 300, "F1-Help", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::string path = dir.Write("f.bin", file);
+    Compared run(c.keys, path, otherPath);
+    ASSERT_TRUE(run.out.ScriptRanOut) << run.out.Report;
+    EXPECT_EQ(run.Offset(), c.offset);
+    EXPECT_TRUE(run.Row(23, 3, 76).starts_with(c.row23)) << run.Row(23);
+    std::string expected = file;
+    if (c.saved >= 0) expected[static_cast<size_t>(c.saved)] = 'A';
+    EXPECT_EQ(test::ReadAll(path), expected);
+  }
+}
+
 // What stops a comparison before the screen opens: an other file that cannot
 // be opened, or one that is the edited file itself under any name.
 TEST(CompareOpen, RefusesWhatCannotBeComparedWith) {
@@ -234,6 +320,21 @@ TEST(CompareOpen, TheSameFileFoundOnceOpenStopsTheRun) {
   EXPECT_EQ(out.Report, said.substr(0, 80));
   EXPECT_EQ(out.Detail, said);
   EXPECT_EQ(run.Con.BellCount(), 1);
+}
+
+// With -r the marks and the keys work as ever; nothing can change, so nothing asks.
+TEST(CompareViewOnly, MarksAndWalksWithoutChangingAByte) {
+  TempDir dir;
+  const std::string file = test::CountingBytes(600);
+  std::string other = file;
+  other[450] = 'x';
+  const std::string path = dir.Write("f.bin", file);
+  Compared run("4 1 Ctrl-N", path, dir.Write("o.bin", other), true);
+  EXPECT_EQ(run.Offset(), 450);
+  EXPECT_EQ(run.Con.BellCount(), 2) << "both typed digits are refused";
+  EXPECT_EQ(run.Cells(450 - 384), (Looks{0x78, kCursorMarked, kCursorMarked}));
+  EXPECT_EQ(run.Row(25, 57, 79), "other 78 120   1 differ");
+  EXPECT_EQ(test::ReadAll(path), file);
 }
 
 }  // namespace

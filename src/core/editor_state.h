@@ -42,6 +42,8 @@ struct EditorState {
   // Plain words about the file (nothing written, a page cut short), shown on row
   // 23 in place of the key summary at the next redraw.
   std::string Notice;
+  // Row 23 holds a message in place of the key summary until the next key.
+  bool MessageShown = false;
 
   // With --compare: the file compared against, its length when it was opened,
   // and its bytes at the offsets of the page in memory, of which it has

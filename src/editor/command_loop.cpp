@@ -1,5 +1,6 @@
 #include "editor/command_loop.h"
 
+#include "compare/difference_keys.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
 #include "navigation/step_forward.h"
@@ -26,6 +27,15 @@ enum Scan : uint8_t {
   kShiftF7 = 90, kShiftF8 = 91,
   kCtrlEnd = 117, kCtrlHome = 119,
 };
+
+// Control keys the design leaves unused.
+enum ControlKey : uint8_t { kCtrlN = 14, kCtrlP = 16, kCtrlR = 18 };
+
+void ShowKeySummary(Console& con) {
+  con.TextAttr = 15;
+  con.ConsoleGoTo(3, 23);
+  WriteText(con, kKeySummary);
+}
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -124,8 +134,12 @@ void Dispatch(Editor& ed) {
   auto& s = ed.State;
   if (s.LastKey == 0) {
     DispatchExtended(ed);
-  } else if ((s.LastKey == 16 || s.LastKey >= 32) && s.PageLength > 0) {
+  } else if ((s.LastKey == kCtrlP || s.LastKey >= 32) && s.PageLength > 0) {
     ByteEntry(ed);
+  } else if (s.LastKey == kCtrlN) {
+    NextDifference(ed);
+  } else if (s.LastKey == kCtrlR) {
+    PreviousDifference(ed);
   }
 }
 
@@ -141,6 +155,10 @@ void KeyPass(Editor& ed) {
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
     s.KeyPending = false;
     s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
+    if (s.MessageShown) {
+      ShowKeySummary(con);
+      s.MessageShown = false;
+    }
     Dispatch(ed);
   } while (!s.Redraw && !s.QuitRequested);
 }
@@ -155,11 +173,12 @@ void CommandLoop(Editor& ed) {
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
-    con.TextAttr = 15;
-    con.ConsoleGoTo(3, 23);
+    s.MessageShown = false;
     if (s.Notice.empty()) {
-      WriteText(con, kKeySummary);
+      ShowKeySummary(con);
     } else {
+      con.TextAttr = 15;
+      con.ConsoleGoTo(3, 23);
       // Said once, where the user looks after a question, and kept until the next redraw.
       s.Notice.resize(kKeySummary.size(), ' ');
       WriteText(con, "\a" + s.Notice);

@@ -10,6 +10,7 @@ namespace {
 constexpr int kRow = 23;
 constexpr int kLastColumn = 80;
 constexpr uint8_t kControlAttr = 0x78;
+constexpr size_t kMessageWidth = 74;
 
 uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 
@@ -128,6 +129,15 @@ class PromptLine {
 std::string PromptInput(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText,
                         int maximum, const std::function<bool(const std::string&)>& accept) {
   return PromptLine(ed, attribute, prompt, defaultText, maximum, accept).Run();
+}
+
+void ShowMessage(Editor& ed, std::string_view text) {
+  Console& con = ed.Con;
+  con.TextAttr = 15;
+  con.ConsoleGoTo(3, kRow);
+  // As wide as the key summary that comes back after it.
+  WriteText(con, std::string(text) + std::string(kMessageWidth - std::min(text.size(), kMessageWidth), ' '));
+  ed.State.MessageShown = true;
 }
 
 }  // namespace quor

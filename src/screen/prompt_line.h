@@ -16,6 +16,9 @@ std::string PromptInput(Editor& ed, int attribute, std::string_view prompt,
                         std::string_view defaultText, int maximum,
                         const std::function<bool(const std::string&)>& accept = {});
 
+// Says something on row 23, where the key summary stands, until the next key.
+void ShowMessage(Editor& ed, std::string_view text);
+
 // True when a one-key answer means yes.
 inline bool IsYes(const std::string& answer) { return answer == "Y"; }
 
