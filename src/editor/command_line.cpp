@@ -65,7 +65,8 @@ the file, and its length never changes.
 
 Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
-  1      the file could not be opened, or no terminal
+  1      the file could not be opened, or no terminal; with -c, the file
+         to compare with could not be opened or is the file itself
   2      bad usage: an unknown option or a second argument
   errno  a runtime error ("Runtime error NNN at ..."), NNN is the number
   129    hangup, or the terminal went away
