@@ -29,9 +29,10 @@ int PageFile::Open(const std::string& path, Access access) {
   const int fd = ::open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   // The path may have been replaced since the look; what counts is what was opened.
-  if (::fstat(fd, &info) != 0 || !EditableKind(info.st_mode)) {
+  const int status = ::fstat(fd, &info) == 0 ? (EditableKind(info.st_mode) ? 0 : kNotEditableError) : errno;
+  if (status != 0) {
     ::close(fd);
-    return kNotEditableError;
+    return status;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
