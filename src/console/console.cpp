@@ -170,6 +170,15 @@ bool Console::TakeTypedKey(uint8_t code) {
   return false;
 }
 
+void Console::DropWaitingKeys() {
+  scanPending_ = false;
+  queuedCount_ = 0;  // never holds Ctrl-C: TakeTypedKey breaks on it at once
+  while (const auto key = terminal_.PollKey()) {
+    if (key->Code == kBreakKey) Break();
+  }
+  CheckBreak();
+}
+
 void Console::DropQueued(int index) {
   for (int k = index + 1; k < queuedCount_; ++k) queued_[k - 1] = queued_[k];
   --queuedCount_;

@@ -100,6 +100,13 @@ wait_for() { eventually "the pane never showed: $1" pane_has "$1"; }
 wait_row() { eventually "row $1 never showed: $2" row_has "$1" "$2"; }
 wait_row_is() { eventually "row $1 never read: $2" row_is "$1" "$2"; }
 
+# answer QUESTION KEY: a question takes only a key pressed once it is on the
+# screen, so the key goes when the pane shows it.
+answer() {
+  wait_for "$1"
+  keys "$2"
+}
+
 # Absences are checked only once something later on the screen proves that the
 # redraw which should have removed them is complete.
 expect_absent() { pane_has "$1" && fail "the pane still shows: $1"; return 0; }
