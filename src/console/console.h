@@ -52,7 +52,8 @@ class Console {
   void Put(uint8_t code);
   void LineFeed();
   void CheckBreak();
-  [[noreturn]] void Break(int exitCode);
+  // Ctrl-C: "^C" and a line end, then the stop with 255.
+  [[noreturn]] void Break();
   void DropQueued(int index);
   Cell& At(int x, int y) { return cells_[static_cast<size_t>((y - 1) * kScreenWidth + (x - 1))]; }
   void MarkRows(int fromY, int toY);
