@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::string_view kKeySummary =
     "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
+// View only: F3 and F4 only beep, so the summary names only the keys that work.
+constexpr std::string_view kViewOnlyKeySummary = "F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
 
 enum Scan : uint8_t {
   kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
@@ -28,14 +30,10 @@ enum Scan : uint8_t {
   kCtrlEnd = 117, kCtrlHome = 119,
 };
 
+static_assert(kKeySummary.size() == kRow23Width);
+
 // Control keys the design leaves unused.
 enum ControlKey : uint8_t { kCtrlN = 14, kCtrlP = 16, kCtrlR = 18 };
-
-void ShowKeySummary(Console& con) {
-  con.TextAttr = 15;
-  con.ConsoleGoTo(3, 23);
-  WriteText(con, kKeySummary);
-}
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -143,6 +141,10 @@ void Dispatch(Editor& ed) {
   }
 }
 
+void WriteKeySummary(Editor& ed) {
+  WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary));
+}
+
 void KeyPass(Editor& ed) {
   auto& s = ed.State;
   Console& con = ed.Con;
@@ -155,8 +157,9 @@ void KeyPass(Editor& ed) {
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
     s.KeyPending = false;
     s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
+    // A message on row 23 gives way to the key summary with the next key.
     if (s.MessageShown) {
-      ShowKeySummary(con);
+      WriteKeySummary(ed);
       s.MessageShown = false;
     }
     Dispatch(ed);
@@ -167,22 +170,18 @@ void KeyPass(Editor& ed) {
 
 void CommandLoop(Editor& ed) {
   auto& s = ed.State;
-  Console& con = ed.Con;
   while (!s.QuitRequested) {
     GoToPage(ed, s.CurrentPage);
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
     s.MessageShown = false;
-    if (s.Notice.empty()) {
-      ShowKeySummary(con);
-    } else {
-      con.TextAttr = 15;
-      con.ConsoleGoTo(3, 23);
-      // Said once, where the user looks after a question, and kept until the next redraw.
-      s.Notice.resize(kKeySummary.size(), ' ');
-      WriteText(con, "\a" + s.Notice);
+    if (!s.Notice.empty()) {
+      // Said once, where the user looks after a question, until the next key.
+      ShowMessage(ed, s.Notice, true);
       s.Notice.clear();
+    } else {
+      WriteKeySummary(ed);
     }
     s.Redraw = false;
     KeyPass(ed);

@@ -10,7 +10,6 @@ namespace {
 constexpr int kRow = 23;
 constexpr int kLastColumn = 80;
 constexpr uint8_t kControlAttr = 0x78;
-constexpr size_t kMessageWidth = 74;
 
 uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 
@@ -37,6 +36,9 @@ class PromptLine {
 
   std::string Run() {
     uint8_t key = 0;
+    // A question is answered by a key pressed after it appeared, never by one
+    // typed ahead of it for something else.
+    if (oneKey_) con_.DropWaitingKeys();
     for (;;) {
       DrawField();
       key = con_.ConsoleGetKey();
@@ -131,12 +133,15 @@ std::string PromptInput(Editor& ed, int attribute, std::string_view prompt, std:
   return PromptLine(ed, attribute, prompt, defaultText, maximum, accept).Run();
 }
 
-void ShowMessage(Editor& ed, std::string_view text) {
-  Console& con = ed.Con;
+void WriteRow23(Console& con, std::string text, bool beep) {
+  text.resize(kRow23Width, ' ');
   con.TextAttr = 15;
   con.ConsoleGoTo(3, kRow);
-  // As wide as the key summary that comes back after it.
-  WriteText(con, std::string(text) + std::string(kMessageWidth - std::min(text.size(), kMessageWidth), ' '));
+  WriteText(con, beep ? "\a" + text : text);
+}
+
+void ShowMessage(Editor& ed, std::string_view text, bool beep) {
+  WriteRow23(ed.Con, std::string(text), beep);
   ed.State.MessageShown = true;
 }
 
