@@ -22,6 +22,7 @@
 #include "core/editor.h"
 #include "editor/startup.h"
 #include "pagefile/other_file.h"
+#include "random_files.h"
 
 namespace {
 
@@ -87,36 +88,20 @@ double Cmp(const std::string& file, const std::string& other) {
   return seconds;
 }
 
-uint64_t Next(uint64_t& state) {  // splitmix64
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 // Both files get the same random bytes in each extent, holes elsewhere; then
 // the other file's byte at `differs` is changed.
 void WritePair(const std::string& file, const std::string& other, int64_t size,
                const std::vector<std::pair<int64_t, int64_t>>& extents, int64_t differs) {
-  std::vector<uint64_t> chunk((size_t{1} << 20) / sizeof(uint64_t));
-  const auto bytes = reinterpret_cast<const char*>(chunk.data());
-  uint64_t seed = 0xC0FFEEull;
   for (const std::string& path : {file, other}) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (fd < 0 || ::ftruncate(fd, size) != 0) throw std::runtime_error("cannot make " + path);
-    uint64_t state = seed;
-    for (const auto& [from, length] : extents) {
-      for (int64_t at = from; at < from + length; at += int64_t{1} << 20) {
-        for (auto& word : chunk) word = Next(state);
-        const auto count = static_cast<size_t>(std::min<int64_t>(int64_t{1} << 20, from + length - at));
-        if (::pwrite(fd, bytes, count, at) != static_cast<ssize_t>(count)) throw std::runtime_error("write");
-      }
-    }
+    uint64_t seed = 0xC0FFEEull;
+    for (const auto& [from, length] : extents) bench::WriteRandom(fd, from, length, seed);
     if (path == other) {
       char byte = 0;
       if (::pread(fd, &byte, 1, differs) != 1) throw std::runtime_error("read");
       byte = static_cast<char>(byte ^ 0x5A);
-      if (::pwrite(fd, &byte, 1, differs) != 1) throw std::runtime_error("write");
+      bench::WriteAll(fd, &byte, 1, differs);
     }
     ::close(fd);
   }

@@ -23,9 +23,13 @@
 #include "console/console.h"
 #include "core/editor.h"
 #include "editor/startup.h"
+#include "random_files.h"
 
 namespace {
 
+using bench::Next;
+using bench::WriteAll;
+using bench::WriteRandom;
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kRandomSize = int64_t{1} << 30;
@@ -102,30 +106,11 @@ std::vector<Timing> RunScript(const std::string& path, const Script& script, con
   return times;
 }
 
-uint64_t Next(uint64_t& state) {  // splitmix64
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 // Bytes the prompt line takes as plain characters.
 std::string PrintableBytes(uint64_t& state) {
   std::string text;
   while (text.size() < kMarkerLength) text += static_cast<char>(33 + Next(state) % 223);
   return text;
-}
-
-void WriteAll(int fd, const void* bytes, size_t count, int64_t at) {
-  if (::pwrite(fd, bytes, count, at) != static_cast<ssize_t>(count)) throw std::runtime_error("write");
-}
-
-void WriteRandom(int fd, int64_t from, int64_t size, uint64_t& seed) {
-  std::vector<uint64_t> chunk(kChunk / sizeof(uint64_t));
-  for (int64_t at = from; at < from + size; at += static_cast<int64_t>(kChunk)) {
-    for (auto& word : chunk) word = Next(seed);
-    WriteAll(fd, chunk.data(), static_cast<size_t>(std::min<int64_t>(kChunk, from + size - at)), at);
-  }
 }
 
 struct Placed {
