@@ -177,20 +177,8 @@ void SparsePair(const std::string& dir) {
 }  // namespace
 
 int main() {
-  std::string dir = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
-  if (::mkdtemp(dir.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  int status = 0;
-  try {
+  return bench::InTemporaryFolder([](const std::string& dir) {
     DensePair(dir);
     SparsePair(dir);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "benchmark failed: %s\n", e.what());
-    status = 1;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  return status;
+  });
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The benchmarks' files: random bytes from a fixed seed, written where wanted,
-// holes elsewhere.
+// holes elsewhere, in a folder of their own that goes when the run ends.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -29,6 +33,25 @@ inline void WriteRandom(int fd, int64_t from, int64_t size, uint64_t& seed) {
     for (auto& word : chunk) word = Next(seed);
     WriteAll(fd, chunk.data(), static_cast<size_t>(std::min<int64_t>(kChunk, from + size - at)), at);
   }
+}
+
+// Runs the benchmark in a fresh temporary folder and removes it after; the exit code.
+inline int InTemporaryFolder(const std::function<void(const std::string&)>& run) {
+  std::string dir = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
+  if (::mkdtemp(dir.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  int status = 0;
+  try {
+    run(dir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+    status = 1;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return status;
 }
 
 }  // namespace bench

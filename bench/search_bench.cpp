@@ -294,20 +294,8 @@ void SparseFile(const std::string& dir, bool backward) {
 
 int main(int argc, char** argv) {
   const bool backward = !(argc > 1 && std::string(argv[1]) == "--forward-only");
-  std::string dir = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
-  if (::mkdtemp(dir.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  int status = 0;
-  try {
+  return bench::InTemporaryFolder([&](const std::string& dir) {
     RandomFile(dir, backward);
     SparseFile(dir, backward);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "benchmark failed: %s\n", e.what());
-    status = 1;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  return status;
+  });
 }
