@@ -40,6 +40,7 @@ TEST(HelpWindow, PictureWhileItWaits) {
   EXPECT_EQ(run.Row(6, 67, 80), " │ " + run.Row(6, 70, 77) + "  │");
   EXPECT_EQ(run.Con.CursorColumnOnScreen(), 8);
   EXPECT_EQ(run.Con.CursorRowOnScreen(), 21);
+  EXPECT_EQ(run.Row(25), std::string(80, ' ')) << "the value row is blank while help is shown";
 }
 
 TEST(HelpWindow, AnyKeyClosesItAndIsDiscarded) {

@@ -51,6 +51,8 @@ struct EditorState {
   // Plain words about the file (nothing written, a page cut short), shown on row
   // 23 in place of the key summary at the next redraw.
   std::string Notice;
+  InspectorView Inspector = InspectorView::kSmallIntegers;
+  ByteOrder Order = ByteOrder::kLittleEndian;
 };
 
 }  // namespace quor

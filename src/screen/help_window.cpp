@@ -7,6 +7,7 @@ namespace quor {
 
 void ShowHelp(Editor& ed) {
   Console& con = ed.Con;
+  BlankBottomRow(con);
   con.TextAttr = 7;
   con.ConsoleSetWindow(8, 6, 66, 21);
   con.ConsoleClear();
