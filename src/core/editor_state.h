@@ -53,6 +53,10 @@ struct EditorState {
   std::string Notice;
   InspectorView Inspector = InspectorView::kSmallIntegers;
   ByteOrder Order = ByteOrder::kLittleEndian;
+  // The type a typed value has when the user leaves it out; u8, the first one
+  // the value row shows, until a value is typed.
+  ValueType LastValueType = ValueType::kU8;
+  std::string ValueText;  // the text last typed at the Value prompt
 };
 
 }  // namespace quor

@@ -2,6 +2,7 @@
 
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "editor/typed_value.h"
 #include "inspector/inspector_row.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
@@ -27,7 +28,7 @@ enum Scan : uint8_t {
   kCtrlEnd = 117, kCtrlHome = 119,
 };
 
-enum Control : uint8_t { kCtrlE = 5, kCtrlT = 20 };
+enum Control : uint8_t { kCtrlE = 5, kCtrlT = 20, kCtrlV = 22 };
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -122,12 +123,13 @@ void DispatchExtended(Editor& ed) {
   }
 }
 
-// Control keys the design leaves without a command: the value row.
+// Control keys the design leaves without a command: the value row and typed values.
 void DispatchControl(Editor& ed) {
   auto& s = ed.State;
   switch (s.LastKey) {
     case kCtrlT: s.Inspector = NextView(s.Inspector); break;
     case kCtrlE: s.Order = OtherOrder(s.Order); break;
+    case kCtrlV: if (s.PageLength > 0) TypeValue(ed); break;
     default: break;
   }
 }
