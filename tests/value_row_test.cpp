@@ -216,7 +216,7 @@ TEST(ValueRow, CtrlTCyclesTheViewsAndOffAndCtrlESwitchesTheOrder) {
 // typed text, in the help window and in the browser.
 TEST(ValueRow, BlankAtPromptsInTheHelpWindowAndInTheBrowser) {
   const char* const scripts[] = {"F5",     "F6",     "F7", "Shift-F7", "Ctrl-V", "F10",
-                                 "4 1 PgDn", "4 1 F3", "F1", "F2 F2 x Ctrl-End Right Right F7"};
+                                 "4 1 PgDn", "4 1 F3", "F1", "F1 F1",  "F2 F2 x Ctrl-End Right Right F7"};
   for (const char* keys : scripts) {
     TempDir dir;
     Session run(keys);
@@ -232,7 +232,7 @@ TEST(ValueRow, BlankAtPromptsInTheHelpWindowAndInTheBrowser) {
 }
 
 TEST(ValueRow, ComesBackWhenThePromptIsLeft) {
-  for (const char* keys : {"F5 Esc", "F7 Esc", "F1 Enter", "Ctrl-V Esc", "F10 n"}) {
+  for (const char* keys : {"F5 Esc", "F7 Esc", "F1 Enter", "F1 F1 x", "Ctrl-V Esc", "F10 n"}) {
     TempDir dir;
     Session run(keys);
     ASSERT_TRUE(run.Run(dir.Write("f.bin", test::CountingBytes(300))).ScriptRanOut) << keys;
