@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"f32 -inf", "BE", Bytes({0xFF, 0x80, 0x00, 0x00})},
         // 0.1 has no exact float: the nearest, 0x3DCCCCCD.
         Typed{"f32 0.1", "LE", Bytes({0xCD, 0xCC, 0xCC, 0x3D})},
+        // The smallest float there is, below the normal ones, is still a value.
+        Typed{"f32 1.4e-45", "LE", Bytes({0x01, 0x00, 0x00, 0x00})},
         Typed{"f64 -0.1", "LE", Bytes({0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0xBF})},
         Typed{"f64 -0.1", "BE", Bytes({0xBF, 0xB9, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A})},
         Typed{"f64 nan", "LE", Bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x7F})},
@@ -150,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "The number does not fit i64: -9223372036854775808 to 9223372036854775807"},
         Refused{"F32Above", "", "f32 1e39", "The number does not fit f32"},
         Refused{"F64Above", "", "f64 -1e309", "The number does not fit f64"},
+        Refused{"F32TooSmall", "", "f32 1e-46", "The number does not fit f32"},
         Refused{"LetterInTheNumber", "", "u16 12z", "Not a number for u16: 12z"},
         Refused{"HexWithoutDigits", "", "u16 0x", "Not a number for u16: 0x"},
         Refused{"TwoSigns", "", "i16 --2", "Not a number for i16: --2"},

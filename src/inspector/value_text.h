@@ -27,7 +27,9 @@ struct ValueParse {
 // Reads "TYPE NUMBER", or a NUMBER alone of lastType. Integers are decimal or
 // 0x and hexadecimal digits, with a sign if wanted; a number that the type
 // cannot hold is refused, not cut. Floats as std::from_chars reads them
-// ("1.5", "-1e-3", "inf", "nan"), rounded to the nearest value of the type.
+// ("1.5", "-1e-3", "inf", "nan"), rounded to the nearest value of the type;
+// one beyond the type's largest, or too small to be anything but zero, is
+// refused.
 ValueParse ParseValue(std::string_view text, ValueType lastType);
 
 }  // namespace quor
