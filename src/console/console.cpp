@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 #include "console/signals.h"
@@ -140,7 +141,7 @@ uint8_t Console::ConsoleGetKey() {
       }
     }
   }
-  if (key.Code == kBreakKey) Break(255);
+  if (key.Code == kBreakKey) Break();
   if (key.Code == 0) {
     scanPending_ = true;
     pendingScan_ = key.Scan;
@@ -164,7 +165,7 @@ bool Console::TakeTypedKey(uint8_t code) {
   while (queuedCount_ < kCapacity) {
     const auto key = terminal_.PollKey();
     if (!key) break;
-    if (key->Code == kBreakKey) Break(255);
+    if (key->Code == kBreakKey) Break();
     queued_[queuedCount_++] = *key;
   }
   for (int k = 0; k < queuedCount_; ++k) {
@@ -174,6 +175,15 @@ bool Console::TakeTypedKey(uint8_t code) {
     }
   }
   return false;
+}
+
+void Console::DropWaitingKeys() {
+  scanPending_ = false;
+  queuedCount_ = 0;  // never holds Ctrl-C: TakeTypedKey breaks on it at once
+  while (const auto key = terminal_.PollKey()) {
+    if (key->Code == kBreakKey) Break();
+  }
+  CheckBreak();
 }
 
 void Console::DropQueued(int index) {
@@ -186,13 +196,17 @@ const Cell& Console::CellAt(int column, int row) const {
 }
 
 void Console::CheckBreak() {
-  const int code = TakePendingStopSignal();
-  if (code != 0) Break(code);
+  const int sig = TakePendingStopSignal();
+  if (sig == 0) return;
+  // SIGINT is what Ctrl-C sends where the terminal is not raw: the same break.
+  // Every other signal ends the run without a word; its exit code says which.
+  if (sig == SIGINT) Break();
+  throw ProgramStop{StopSignalExitCode(sig), ""};
 }
 
-void Console::Break(int exitCode) {
+void Console::Break() {
   for (char c : std::string_view("^C\r\n")) Put(static_cast<uint8_t>(c));
-  throw ProgramStop{exitCode, "^C"};
+  throw ProgramStop{255, "^C"};
 }
 
 void BlankBottomRow(Console& con) {

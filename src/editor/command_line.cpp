@@ -74,10 +74,11 @@ Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
   1      the file could not be opened, or no terminal
   2      bad usage: an unknown option or a second argument
-  errno  a runtime error ("Runtime error NNN at ..."), NNN is the number
-  129    hangup, or the terminal went away
-  128+n  ended by signal n (143 for SIGTERM)
-  255    Ctrl-C, SIGINT or SIGQUIT
+  errno  a runtime error ("Runtime error NNN at ..."): NNN, the system's error
+         number, which can be 1 or 2 as well; standard error tells which
+  129    hangup (SIGHUP), or the terminal went away
+  255    Ctrl-C or SIGINT, after "^C"; SIGQUIT, without it
+  128+n  ended by any other signal n (143 for SIGTERM), without "^C"
 )";
 
 const option kLongOptions[] = {

@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::string_view kKeySummary =
     "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
+// View only: F3 and F4 only beep, so the summary names only the keys that work.
+constexpr std::string_view kViewOnlyKeySummary = "F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
 
 enum Scan : uint8_t {
   kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
@@ -145,7 +147,21 @@ void Dispatch(Editor& ed) {
   }
 }
 
-void KeyPass(Editor& ed) {
+// Row 23 from column 3, the summary's whole width, so that nothing of a longer
+// text stays behind it; a notice comes with a beep.
+void WriteRow23(Console& con, std::string text, bool beep = false) {
+  text.resize(kKeySummary.size(), ' ');
+  con.TextAttr = 15;
+  con.ConsoleGoTo(3, 23);
+  WriteText(con, beep ? "\a" + text : text);
+}
+
+void WriteKeySummary(Editor& ed) {
+  WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary));
+}
+
+// noticeShown: row 23 holds a notice, which gives way to the key summary with the next key.
+void KeyPass(Editor& ed, bool noticeShown) {
   auto& s = ed.State;
   Console& con = ed.Con;
   do {
@@ -157,6 +173,10 @@ void KeyPass(Editor& ed) {
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
     s.KeyPending = false;
     s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
+    if (noticeShown) {
+      WriteKeySummary(ed);
+      noticeShown = false;
+    }
     Dispatch(ed);
   } while (!s.Redraw && !s.QuitRequested);
 }
@@ -171,18 +191,16 @@ void CommandLoop(Editor& ed) {
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
-    con.TextAttr = 15;
-    con.ConsoleGoTo(3, 23);
-    if (s.Notice.empty()) {
-      WriteText(con, kKeySummary);
-    } else {
-      // Said once, where the user looks after a question, and kept until the next redraw.
-      s.Notice.resize(kKeySummary.size(), ' ');
-      WriteText(con, "\a" + s.Notice);
+    const bool notice = !s.Notice.empty();
+    if (notice) {
+      // Said once, where the user looks after a question, until the next key.
+      WriteRow23(con, s.Notice, true);
       s.Notice.clear();
+    } else {
+      WriteKeySummary(ed);
     }
     s.Redraw = false;
-    KeyPass(ed);
+    KeyPass(ed, notice);
   }
 }
 

@@ -37,6 +37,9 @@ class PromptLine {
 
   std::string Run() {
     uint8_t key = 0;
+    // A question is answered by a key pressed after it appeared, never by one
+    // typed ahead of it for something else.
+    if (oneKey_) con_.DropWaitingKeys();
     for (;;) {
       DrawField();
       key = con_.ConsoleGetKey();
