@@ -2,6 +2,8 @@
 
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "editor/typed_value.h"
+#include "inspector/inspector_row.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
@@ -27,6 +29,8 @@ enum Scan : uint8_t {
   kShiftF7 = 90, kShiftF8 = 91,
   kCtrlEnd = 117, kCtrlHome = 119,
 };
+
+enum Control : uint8_t { kCtrlE = 5, kCtrlT = 20, kCtrlV = 22 };
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -121,12 +125,25 @@ void DispatchExtended(Editor& ed) {
   }
 }
 
+// Control keys the design leaves without a command: the value row and typed values.
+void DispatchControl(Editor& ed) {
+  auto& s = ed.State;
+  switch (s.LastKey) {
+    case kCtrlT: s.Inspector = NextView(s.Inspector); break;
+    case kCtrlE: s.Order = OtherOrder(s.Order); break;
+    case kCtrlV: if (s.PageLength > 0) TypeValue(ed); break;
+    default: break;
+  }
+}
+
 void Dispatch(Editor& ed) {
   auto& s = ed.State;
   if (s.LastKey == 0) {
     DispatchExtended(ed);
-  } else if ((s.LastKey == 16 || s.LastKey >= 32) && s.PageLength > 0) {
-    ByteEntry(ed);
+  } else if (s.LastKey == 16 || s.LastKey >= 32) {
+    if (s.PageLength > 0) ByteEntry(ed);
+  } else {
+    DispatchControl(ed);
   }
 }
 
@@ -150,6 +167,7 @@ void KeyPass(Editor& ed, bool noticeShown) {
   do {
     DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
     ShowPosition(ed);
+    ShowInspector(ed);
     const auto mode = static_cast<size_t>(s.EditMode);
     con.ConsoleGoTo(GridStartColumn[mode] + GridColumnStep[mode] * s.CursorColumn, s.CursorRow + 6);
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
