@@ -114,7 +114,7 @@ TEST(BlockDevice, ComparedWithALoopDevice) {
   EXPECT_TRUE(out.ScriptRanOut) << out.Report;
   EXPECT_EQ(run.Ed.State.CurrentPage * 128 + run.Ed.State.CursorOffset, 10);
   EXPECT_EQ(run.Attr(36 + 4 * 2, 7), 0x41) << "byte 10's decimal cell: the cursor on a marked byte";
-  EXPECT_EQ(run.Row(25, 57, 79), "other 0A  10   1 differ");
+  EXPECT_EQ(run.Row(25, 60, 78), "vs 0A  10    1 diff");
 
   test::Session again;
   EXPECT_EQ(again.CompareWith(loop.Device(), loop.Device()),

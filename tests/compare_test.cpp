@@ -111,12 +111,12 @@ TEST(CompareMarks, FollowThePageInMemory) {
     const char* count;   // row 25
     bool saved;
   } cases[] = {
-      {"End", {kMarked, kMarked, kMarked}, {7, 7, 7}, "  1 differ", false},
-      {"Right Right Right 4 2 End", {15, 15, 7}, {7, 7, 7}, "  0 differ", false},
-      {"Right Right Right 4 2 Left F4 End", {kMarked, kMarked, kMarked}, {7, 7, 7}, "  1 differ", false},
-      {"Right Right Right 4 2 F3 y End", {kMarked, kMarked, kMarked}, {7, 7, 7}, "  1 differ", false},
-      {"5 A End", {kMarked, kMarked, kMarked}, {kMarkedChanged, kMarkedChanged, kMarked}, "  2 differ", false},
-      {"Right Right Right 4 2 PgDn y PgUp End", {7, 7, 7}, {7, 7, 7}, "  0 differ", true},
+      {"End", {kMarked, kMarked, kMarked}, {7, 7, 7}, "  1 diff", false},
+      {"Right Right Right 4 2 End", {15, 15, 7}, {7, 7, 7}, "  0 diff", false},
+      {"Right Right Right 4 2 Left F4 End", {kMarked, kMarked, kMarked}, {7, 7, 7}, "  1 diff", false},
+      {"Right Right Right 4 2 F3 y End", {kMarked, kMarked, kMarked}, {7, 7, 7}, "  1 diff", false},
+      {"5 A End", {kMarked, kMarked, kMarked}, {kMarkedChanged, kMarkedChanged, kMarked}, "  2 diff", false},
+      {"Right Right Right 4 2 PgDn y PgUp End", {7, 7, 7}, {7, 7, 7}, "  0 diff", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -124,7 +124,7 @@ TEST(CompareMarks, FollowThePageInMemory) {
     Compared run(c.keys, path, otherPath);
     EXPECT_EQ(run.Cells(3), c.third);
     EXPECT_EQ(run.Cells(0), c.first);
-    EXPECT_EQ(run.Row(25, 70, 79), c.count);
+    EXPECT_EQ(run.Row(25, 71, 78), c.count);
     EXPECT_EQ(test::ReadAll(path) == other.substr(0, 3) + "B" + file.substr(4), c.saved);
   }
 }
@@ -143,19 +143,24 @@ TEST(CompareTail, ShowsTheOtherBytesAndHowManyOfThePageDiffer) {
     const char* keys;
     const char* tail;
   } cases[] = {
-      {"equal length", changed, "PgDn", "other 80 128   2 differ"},
-      {"on a byte that differs", changed, "PgDn Right Right", "other 78 120   2 differ"},
-      {"the other file longer", longer, "PgDn", "other 80 128   0 differ"},
-      {"the other file shorter", shorter, "PgDn", "other 80 128  50 differ"},
-      {"past the other file's end", shorter, "PgDn End", "other -- ---  50 differ"},
-      {"the other file empty", "", "", "other -- --- 128 differ"},
+      {"equal length", changed, "PgDn", "vs 80 128    2 diff"},
+      {"on a byte that differs", changed, "PgDn Right Right", "vs 78 120    2 diff"},
+      {"the other file longer", longer, "PgDn", "vs 80 128    0 diff"},
+      {"the other file shorter", shorter, "PgDn", "vs 80 128   50 diff"},
+      {"past the other file's end", shorter, "PgDn End", "vs -- ---   50 diff"},
+      {"the other file empty", "", "", "vs -- ---  128 diff"},
+      {"a value half typed", changed, "F2 1 3", "vs 00   0    1 diff"},  // 13 over 0, one digit to come
+      {"with the value row off", changed, "Ctrl-T Ctrl-T Ctrl-T PgDn", "vs 80 128    2 diff"},
+      {"at a question", changed, "PgDn F5", ""},  // the value row is blank, and its tail with it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Compared run(c.keys, dir.Write("f.bin", file), dir.Write("o.bin", c.other));
-    EXPECT_EQ(run.Row(25, 57, 80), std::string(c.tail) + " ");
-    EXPECT_EQ(run.Row(25, 1, 56), std::string(56, ' '));
-    EXPECT_EQ(run.Attr(57, 25), 7);
+    const std::string tail = c.tail;
+    EXPECT_EQ(run.Row(25, 59, 80), tail.empty() ? std::string(22, ' ') : " " + tail + "  ");
+    if (!tail.empty()) {
+      EXPECT_EQ(run.Attr(60, 25), 7);
+    }
   }
 }
 
@@ -333,7 +338,7 @@ TEST(CompareViewOnly, MarksAndWalksWithoutChangingAByte) {
   EXPECT_EQ(run.Offset(), 450);
   EXPECT_EQ(run.Con.BellCount(), 2) << "both typed digits are refused";
   EXPECT_EQ(run.Cells(450 - 384), (Looks{0x78, kCursorMarked, kCursorMarked}));
-  EXPECT_EQ(run.Row(25, 57, 79), "other 78 120   1 differ");
+  EXPECT_EQ(run.Row(25, 60, 78), "vs 78 120    1 diff");
   EXPECT_EQ(test::ReadAll(path), file);
 }
 

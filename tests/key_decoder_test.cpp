@@ -193,6 +193,9 @@ const std::vector<KeyCase> kCommonCases = {
     {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ch(1), Ch(16), Ch(26), Ch(9)}},
     {"Ctrl-C, Ctrl-S, Ctrl-Q arrive as keys", {"\x03\x13\x11"}, {Ch(3), Ch(19), Ch(17)}},
     {"Ctrl-N and Ctrl-R, the walk to the differences", {"\x0e\x12"}, {Ch(14), Ch(18)}},
+    // The value row's and the typed value's keys; Ctrl-V is the literal-next key of a cooked terminal.
+    {"Ctrl-T, Ctrl-E, Ctrl-V arrive as keys", {"\x14\x05\x16"}, {Ch(20), Ch(5), Ch(22)}},
+    {"Ctrl-V before a key sequence", {"\x16\x1bOA"}, {Ch(22), kUp}},
     {"NUL gives nothing", {std::string("\0x", 2)}, {Ch('x')}},
 };
 

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"hex_digits", "Right 4 1", 2}, RefusedCase{"decimal_digits", "F2 2 5 5", 3},
                       RefusedCase{"text", "F2 F2 Z", 1}, RefusedCase{"ctrl_p", "F2 F2 Ctrl-P Ctrl-A", 1},
                       RefusedCase{"undo_page", "F3", 1}, RefusedCase{"undo_cursor", "F4", 1},
-                      RefusedCase{"copy_previous_input", "F9", 1}),
+                      RefusedCase{"copy_previous_input", "F9", 1}, RefusedCase{"typed_value", "Ctrl-V", 1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct BrowseCase {

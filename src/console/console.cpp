@@ -43,6 +43,13 @@ void Console::ConsoleClear() {
   cursorY_ = top_;
 }
 
+void Console::ConsoleClearRow(int row) {
+  if (row < 1 || row > bottom_ - top_ + 1) return;
+  const int y = top_ + row - 1;
+  for (int x = left_; x <= right_; ++x) At(x, y) = Cell{' ', TextAttr};
+  MarkRows(y, y);
+}
+
 void Console::ConsoleGoTo(int column, int row) {
   if (column < 1 || row < 1 || column > right_ - left_ + 1 || row > bottom_ - top_ + 1) return;
   cursorX_ = left_ + column - 1;
@@ -202,10 +209,18 @@ void Console::Break() {
   throw ProgramStop{255, "^C"};
 }
 
+void BlankBottomRow(Console& con) {
+  const uint8_t attr = con.TextAttr;
+  con.TextAttr = 7;
+  con.ConsoleClearRow(kScreenHeight);
+  con.TextAttr = attr;
+}
+
 void RuntimeErrorStop(Console& con, int error, std::string_view place) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", error);
   const std::string report = std::string("Runtime error ") + number + " at " + std::string(place) + ".";
+  BlankBottomRow(con);
   con.ConsoleGoTo(1, 25);
   con.ConsoleWrite("\r\n");
   con.ConsoleWrite(report);

@@ -18,6 +18,9 @@ class Console {
 
   void ConsoleSetWindow(int left, int top, int right, int bottom);
   void ConsoleClear();
+  // The row of the window becomes blanks in TextAttr, its last column included,
+  // and nothing scrolls; the cursor stays.
+  void ConsoleClearRow(int row);
   void ConsoleGoTo(int column, int row);
   int ConsoleColumn() const { return cursorX_ - left_ + 1; }
   int ConsoleRow() const { return cursorY_ - top_ + 1; }
@@ -72,5 +75,10 @@ class Console {
   int queuedCount_ = 0;
   long long lastPresentMs_ = 0;
 };
+
+// The bottom row, blank in the editor's design, holds the value row: blanked in
+// attribute 7 where the design has it blank (prompts, the help window) and
+// before a stop message scrolls the screen. The cursor and TextAttr stay.
+void BlankBottomRow(Console& con);
 
 }  // namespace quor

@@ -1,11 +1,12 @@
 #include "editor/command_loop.h"
 
 #include "compare/difference_keys.h"
+#include "editor/bottom_row.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "editor/typed_value.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
-#include "screen/comparison_tail.h"
 #include "screen/frame.h"
 #include "screen/help_window.h"
 #include "screen/page_view.h"
@@ -32,8 +33,7 @@ enum Scan : uint8_t {
 
 static_assert(kKeySummary.size() == kRow23Width);
 
-// Control keys the design leaves unused.
-enum ControlKey : uint8_t { kCtrlN = 14, kCtrlP = 16, kCtrlR = 18 };
+enum Control : uint8_t { kCtrlE = 5, kCtrlN = 14, kCtrlR = 18, kCtrlT = 20, kCtrlV = 22 };
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -128,16 +128,28 @@ void DispatchExtended(Editor& ed) {
   }
 }
 
+// Control keys the design leaves without a command: the value row, typed values
+// and the walk to the differences.
+void DispatchControl(Editor& ed) {
+  auto& s = ed.State;
+  switch (s.LastKey) {
+    case kCtrlT: s.Inspector = NextView(s.Inspector); break;
+    case kCtrlE: s.Order = OtherOrder(s.Order); break;
+    case kCtrlV: if (s.PageLength > 0) TypeValue(ed); break;
+    case kCtrlN: NextDifference(ed); break;
+    case kCtrlR: PreviousDifference(ed); break;
+    default: break;
+  }
+}
+
 void Dispatch(Editor& ed) {
   auto& s = ed.State;
   if (s.LastKey == 0) {
     DispatchExtended(ed);
-  } else if ((s.LastKey == kCtrlP || s.LastKey >= 32) && s.PageLength > 0) {
-    ByteEntry(ed);
-  } else if (s.LastKey == kCtrlN) {
-    NextDifference(ed);
-  } else if (s.LastKey == kCtrlR) {
-    PreviousDifference(ed);
+  } else if (s.LastKey == 16 || s.LastKey >= 32) {
+    if (s.PageLength > 0) ByteEntry(ed);
+  } else {
+    DispatchControl(ed);
   }
 }
 
@@ -151,7 +163,7 @@ void KeyPass(Editor& ed) {
   do {
     DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
     ShowPosition(ed);
-    ShowComparison(ed);
+    ShowBottomRow(ed);
     const auto mode = static_cast<size_t>(s.EditMode);
     con.ConsoleGoTo(GridStartColumn[mode] + GridColumnStep[mode] * s.CursorColumn, s.CursorRow + 6);
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();

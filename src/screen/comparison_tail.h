@@ -1,15 +1,14 @@
 #pragma once
-// The end of row 25 with --compare: the compared file's byte under the cursor
-// and how many bytes of the page differ from it.
-#include "core/editor.h"
+// The end of the value row with --compare: the compared file's byte under the
+// cursor and how many bytes of the page differ from it.
+#include <string>
+
+#include "core/editor_state.h"
 
 namespace quor {
 
-// The first column of the tail; it ends on column 79, since a write to the
-// last cell of the screen would scroll it.
-inline constexpr int kComparisonTailColumn = 57;
-
-// Rewrites the tail from the page in memory and the cursor; nothing without --compare.
-void ShowComparison(Editor& ed);
+// "vs 4C  76    3 diff": the other file's byte in hexadecimal and decimal ("--"
+// and "---" past its end) and the page's count; empty without --compare.
+std::string ComparisonTail(const EditorState& s);
 
 }  // namespace quor

@@ -18,6 +18,7 @@ class PromptLine {
   PromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
              const std::function<bool(const std::string&)>& accept)
       : ed_(ed), con_(ed.Con), oneKey_(maximum < 2), accept_(accept) {
+    BlankBottomRow(con_);
     con_.TextAttr = static_cast<uint8_t>(attribute);
     con_.ConsoleGoTo(3, kRow);
     WriteText(con_, std::string(76, ' '));

@@ -36,7 +36,7 @@ real_quor=$QUOR
 printf '#!/bin/sh\nNO_COLOR=1 exec %q "$@"\n' "$real_quor" > "$E2E_TMP/quor-no-color"
 chmod +x "$E2E_TMP/quor-no-color"
 
-tail=$(printf 'other %02X %3d   1 differ' "$was" "$was")
+tail=$(printf 'vs %02X %3d    1 diff' "$was" "$was")
 for run in xterm-256color screen tmux-256color linux no-color; do
   if [ "$run" = no-color ]; then
     term=xterm-256color
@@ -50,7 +50,7 @@ for run in xterm-256color screen tmux-256color linux no-color; do
   fi
   E2E_TERM=$term start_quor -c "$original" "$patched"
   wait_row 2 "against original.bin"
-  wait_row 25 "other "
+  wait_row 25 "vs "
   position 0
 
   keys C-n
