@@ -8,6 +8,8 @@ E2E_TMP=$(mktemp -d /tmp/quor-e2e-XXXXXX)
 SOCKET="quor-e2e-$$"
 SESSION=quor
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Journals of the saves made here stay in the test's folder, never in the user's.
+export XDG_STATE_HOME="$E2E_TMP/state"
 
 cleanup() {
   tmux -L "$SOCKET" kill-server 2>/dev/null || true
