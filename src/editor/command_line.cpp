@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "console/cp437.h"
@@ -87,9 +88,9 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, 'V'},
     {"read-only", no_argument, nullptr, 'r'},
     {"no-journal", no_argument, nullptr, kNoJournal},
-    {"history", no_argument, nullptr, kHistory},
+    {"history", optional_argument, nullptr, kHistory},
     {"revert", optional_argument, nullptr, kRevert},
-    {"patch", no_argument, nullptr, kPatch},
+    {"patch", optional_argument, nullptr, kPatch},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -130,8 +131,7 @@ CommandLine BadUsage(std::string_view before, std::string_view what, std::string
 // letter of a known long option given a value, and 0 for an unknown long one;
 // only after a long option has optind moved past it.
 CommandLine Refused(char* argv[]) {
-  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == kNoJournal ||
-                     optopt == kHistory || optopt == kPatch;
+  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == kNoJournal;
   if (optopt != 0 && !known) return BadUsage("unknown option", std::string{'-', static_cast<char>(optopt)});
   const std::string_view typed = argv[optind - 1];
   if (known) return BadUsage("option", typed.substr(0, typed.find('=')), " takes no value");
@@ -142,6 +142,8 @@ CommandLine Refused(char* argv[]) {
 
 CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
+  // --history=FILE and --patch=FILE name the file as the option's value.
+  std::optional<std::string> named;
   optind = 0;  // glibc: start afresh, as a second parse (in the tests) needs
   opterr = 0;
   for (;;) {
@@ -165,13 +167,16 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
                            " cannot go together");
         }
         line.Do = command;
+        if (option != kRevert && optarg != nullptr) named = optarg;
         break;
       }
       default: return Refused(argv);
     }
   }
-  if (argc - optind > 1) return BadUsage("unexpected second argument", argv[optind + 1]);
+  const int second = named ? optind : optind + 1;
+  if (argc > second) return BadUsage("unexpected second argument", argv[second]);
   if (optind < argc) line.Argument = argv[optind];
+  if (named) line.Argument = *named;
   if (!IsJournalCommand(line.Do)) return line;
   // The journal's commands work on a file of the editor's and on its journal.
   const std::string name(NameOf(line.Do));

@@ -250,6 +250,9 @@ std::string JournalName(const std::string& path) {
 
 std::string AppendRecord(JournalRecord& record, size_t limit) {
   if (record.Path.size() > kMaxRecordPath) return "the path is too long";
+  // A write of no bytes changes nothing and needs no record.
+  if (record.Before.empty()) return "";
+  if (record.Before.size() > kMaxRecordBytes || record.After.size() != record.Before.size()) return "not a page";
   Descriptor dir;
   std::string where;
   if (std::string problem = OpenFolder(true, dir, where); !problem.empty()) return problem;
