@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "editor/journal_command.h"
 #include "journal/journal_commands.h"
@@ -32,9 +32,19 @@ struct Printed {
 };
 
 // Times are the clock's; the tests look at everything else.
-std::string WithoutTimes(const std::string& text) {
-  static const std::regex time(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-  return std::regex_replace(text, time, "TIME");
+std::string WithoutTimes(std::string text) {
+  constexpr std::string_view kShape = "0000-00-00 00:00:00";  // 0: a digit
+  const auto isTime = [&text, kShape](size_t at) {
+    for (size_t k = 0; k < kShape.size(); ++k) {
+      const char c = text[at + k];
+      if (kShape[k] == '0' ? (c < '0' || c > '9') : c != kShape[k]) return false;
+    }
+    return true;
+  };
+  for (size_t at = 0; at + kShape.size() <= text.size(); ++at) {
+    if (isTime(at)) text.replace(at, kShape.size(), "TIME");
+  }
+  return text;
 }
 
 class SavedChanges : public ::testing::Test {
