@@ -23,6 +23,7 @@ constexpr const char* kShrunk = "The file has shrunk on disk, so nothing was wri
 constexpr const char* kGone = "The file is no longer at its path, so nothing was written.";
 constexpr const char* kChanged = "The page was changed on disk, so nothing was written.";
 constexpr const char* kShrunkOnLoad = "The file has shrunk on disk: this page shows what is left of it.";
+constexpr const char* kKeySummary = "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
 
 // Row 23 from column 3 to the frame: the text alone, nothing left of a question.
 std::string Line23(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
@@ -117,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Decision{"NDropsTheEdits", "PgDn n", false, 2, kShrunkOnLoad},
                       Decision{"F3UndoesAndNothingIsAsked", "F3 y PgDn", false, 2, kShrunkOnLoad},
                       Decision{"YAgainIsRefusedAgain", "PgDn y", false, 1, kShrunk},
+                      // A notice stays only until the next key, a move within the page included.
+                      Decision{"TheNextKeyBringsBackTheKeySummary", "Right", false, 1, kKeySummary},
+                      Decision{"AndAfterTheNoticeOfAShortPage", "PgDn n Down", false, 2, kKeySummary},
                       Decision{"F10Quits", "F10 y n", true, 0, ""}),
     [](const auto& param_info) { return std::string(param_info.param.Name); });
 

@@ -96,14 +96,18 @@ TEST_P(FaultTable, ShowsStopsAndKeepsTheFile) {
 }
 
 const RowText kPageOneLastRow{21, 9, 31, "F8 F9 FA FB FC FD FE FF"};
+const std::vector<RowText> kReportScrolledIn = {
+    {22, 1, 3, "└──"}, {23, 1, 80, "                                                                                "},
+    {24, 1, 36, "Runtime error 005 at read of page 1."}, {25, 1, 80, "                                                                                "}};
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, FaultTable,
     ::testing::Values(
-        // Page reads: a failure stops the program before the page could be shown or saved. The
-        // faults on reads, writes and syncs name the file: the journal has calls of its own.
+        // Page reads: a failure stops the program before the page could be shown or saved.
+        // The report scrolls the screen up by two rows; the value row is blanked first, as the design has it.
+        // The faults on reads, writes and syncs name the file: the journal has calls of its own.
         FaultCase{"SecondPageReadFails", {Fault::Failing(Call::kPread, EIO).After(1).At("{file}")}, "{file}",
-                  "PgDn 4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 1.", {}},
+                  "PgDn 4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 1.", {}, kReportScrolledIn},
         FaultCase{"EveryPageReadFails", {Fault::Failing(Call::kPread, EIO).Always().At("{file}")}, "{file}",
                   "4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 0.", {}},
         FaultCase{"ReadFailsAfterASave", {Fault::Failing(Call::kPread, EIO).After(2).At("{file}")}, "{file}",

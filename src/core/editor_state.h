@@ -13,6 +13,15 @@ using Page = std::array<uint8_t, PAGE_SIZE>;
 
 enum EditModes : int16_t { kHexMode = 1, kDecimalMode = 2, kTextMode = 3 };
 
+// What the value row under the frame shows; Ctrl-T goes through them in this order.
+enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
+
+// The byte order of the value row and of typed values (Ctrl-E).
+enum class ByteOrder : uint8_t { kLittleEndian, kBigEndian };
+
+// The types a value can be read as and typed in.
+enum class ValueType : uint8_t { kU8, kI8, kU16, kI16, kU32, kI32, kU64, kI64, kF32, kF64 };
+
 struct EditorState {
   Page PageBuffer{};  // the working copy of the page in memory
   Page DiskPage{};    // the page as loaded
@@ -43,6 +52,12 @@ struct EditorState {
   // Plain words about the file (nothing written, a page cut short), shown on row
   // 23 in place of the key summary at the next redraw.
   std::string Notice;
+  InspectorView Inspector = InspectorView::kSmallIntegers;
+  ByteOrder Order = ByteOrder::kLittleEndian;
+  // The type a typed value has when the user leaves it out; u8, the first one
+  // the value row shows, until a value is typed.
+  ValueType LastValueType = ValueType::kU8;
+  std::string ValueText;  // the text last typed at the Value prompt
 };
 
 }  // namespace quor

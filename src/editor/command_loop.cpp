@@ -2,6 +2,8 @@
 
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "editor/typed_value.h"
+#include "inspector/inspector_row.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
@@ -18,6 +20,8 @@ namespace {
 
 constexpr std::string_view kKeySummary =
     "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
+// View only: F3 and F4 only beep, so the summary names only the keys that work.
+constexpr std::string_view kViewOnlyKeySummary = "F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
 
 enum Scan : uint8_t {
   kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
@@ -25,6 +29,8 @@ enum Scan : uint8_t {
   kShiftF7 = 90, kShiftF8 = 91,
   kCtrlEnd = 117, kCtrlHome = 119,
 };
+
+enum Control : uint8_t { kCtrlE = 5, kCtrlT = 20, kCtrlV = 22 };
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -119,26 +125,58 @@ void DispatchExtended(Editor& ed) {
   }
 }
 
+// Control keys the design leaves without a command: the value row and typed values.
+void DispatchControl(Editor& ed) {
+  auto& s = ed.State;
+  switch (s.LastKey) {
+    case kCtrlT: s.Inspector = NextView(s.Inspector); break;
+    case kCtrlE: s.Order = OtherOrder(s.Order); break;
+    case kCtrlV: if (s.PageLength > 0) TypeValue(ed); break;
+    default: break;
+  }
+}
+
 void Dispatch(Editor& ed) {
   auto& s = ed.State;
   if (s.LastKey == 0) {
     DispatchExtended(ed);
-  } else if ((s.LastKey == 16 || s.LastKey >= 32) && s.PageLength > 0) {
-    ByteEntry(ed);
+  } else if (s.LastKey == 16 || s.LastKey >= 32) {
+    if (s.PageLength > 0) ByteEntry(ed);
+  } else {
+    DispatchControl(ed);
   }
 }
 
-void KeyPass(Editor& ed) {
+// Row 23 from column 3, the summary's whole width, so that nothing of a longer
+// text stays behind it; a notice comes with a beep.
+void WriteRow23(Console& con, std::string text, bool beep = false) {
+  text.resize(kKeySummary.size(), ' ');
+  con.TextAttr = 15;
+  con.ConsoleGoTo(3, 23);
+  WriteText(con, beep ? "\a" + text : text);
+}
+
+void WriteKeySummary(Editor& ed) {
+  WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary));
+}
+
+// noticeShown: row 23 holds a notice, which gives way to the key summary with the next key.
+void KeyPass(Editor& ed, bool noticeShown) {
   auto& s = ed.State;
   Console& con = ed.Con;
   do {
     DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
     ShowPosition(ed);
+    ShowInspector(ed);
     const auto mode = static_cast<size_t>(s.EditMode);
     con.ConsoleGoTo(GridStartColumn[mode] + GridColumnStep[mode] * s.CursorColumn, s.CursorRow + 6);
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
     s.KeyPending = false;
     s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
+    if (noticeShown) {
+      WriteKeySummary(ed);
+      noticeShown = false;
+    }
     Dispatch(ed);
   } while (!s.Redraw && !s.QuitRequested);
 }
@@ -153,18 +191,16 @@ void CommandLoop(Editor& ed) {
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
-    con.TextAttr = 15;
-    con.ConsoleGoTo(3, 23);
-    if (s.Notice.empty()) {
-      WriteText(con, kKeySummary);
-    } else {
-      // Said once, where the user looks after a question, and kept until the next redraw.
-      s.Notice.resize(kKeySummary.size(), ' ');
-      WriteText(con, "\a" + s.Notice);
+    const bool notice = !s.Notice.empty();
+    if (notice) {
+      // Said once, where the user looks after a question, until the next key.
+      WriteRow23(con, s.Notice, true);
       s.Notice.clear();
+    } else {
+      WriteKeySummary(ed);
     }
     s.Redraw = false;
-    KeyPass(ed);
+    KeyPass(ed, notice);
   }
 }
 
