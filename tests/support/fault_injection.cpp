@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ struct Armed {
   bool HasIdentity;
   dev_t Device;
   ino_t Inode;
+  int Signal;
   int Seen;  // matching calls so far
 };
 
@@ -73,6 +75,10 @@ const Armed* Affecting(Call call, int fd = -1, const char* path = nullptr) {
     const int n = a.Seen++;
     if (n < a.Skip || (a.Times >= 0 && n >= a.Skip + a.Times)) continue;
     ++g_hits;
+    if (a.Signal != 0) {
+      ::raise(a.Signal);
+      return nullptr;  // a process that lives on makes the call as it is
+    }
     return &a;
   }
   return nullptr;
@@ -83,7 +89,8 @@ int ErrorOf(const Armed& a) { return a.Error != 0 ? a.Error : EIO; }
 void Arm(const Fault& fault) {
   if (g_faultCount == kMaxFaults) std::abort();
   Armed& a = g_faults[g_faultCount++];
-  a = Armed{fault.On, fault.Skip, fault.Times, fault.Error, fault.Limit, fault.Descriptor, {}, false, 0, 0, 0};
+  a = Armed{fault.On, fault.Skip, fault.Times, fault.Error, fault.Limit, fault.Descriptor, {}, false, 0, 0,
+            fault.Signal, 0};
   if (fault.Path.size() >= sizeof a.Path) std::abort();
   std::memcpy(a.Path, fault.Path.c_str(), fault.Path.size() + 1);
   struct stat st;
@@ -192,6 +199,7 @@ void ArmFromEnvironment() {
       if (key == "limit") f.Limit = static_cast<size_t>(std::atoll(value));
       if (key == "fd") f.Descriptor = std::atoi(value);
       if (key == "path") f.Path = value;
+      if (key == "signal") f.Signal = std::atoi(value);
     }
     Arm(f);
   }
