@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quor {
 
@@ -33,6 +34,9 @@ struct EditorState {
   bool Redraw = false;
   bool QuitRequested = false;
   std::string SearchText;  // screen texts (code page 437)
+  // Empty, or one entry per byte of SearchText: true where the byte was typed as
+  // ?? at the hex prompt and stands for any byte.
+  std::vector<bool> SearchAnyByte;
   int16_t LastValue = 0;
   int64_t TargetAddress = 0;
   std::string AddressText;
