@@ -14,6 +14,13 @@ using Page = std::array<uint8_t, PAGE_SIZE>;
 
 enum EditModes : int16_t { kHexMode = 1, kDecimalMode = 2, kTextMode = 3 };
 
+// A line that a command leaves on row 23 in place of the key summary until the
+// next key, in the prompt's colours: a label such as "Not found:", and a text.
+struct RowNote {
+  std::string Label;
+  std::string Text;
+};
+
 struct EditorState {
   Page PageBuffer{};  // the working copy of the page in memory
   Page DiskPage{};    // the page as loaded
@@ -37,6 +44,7 @@ struct EditorState {
   // Empty, or one entry per byte of SearchText: true where the byte was typed as
   // ?? at the hex prompt and stands for any byte.
   std::vector<bool> SearchAnyByte;
+  bool SearchTypedInHex = false;  // so that messages show the text as it was typed
   int16_t LastValue = 0;
   int64_t TargetAddress = 0;
   std::string AddressText;
@@ -46,6 +54,7 @@ struct EditorState {
   // Plain words about the file (nothing written, a page cut short), shown on row
   // 23 in place of the key summary at the next redraw.
   std::string Notice;
+  RowNote Note;
 };
 
 }  // namespace quor

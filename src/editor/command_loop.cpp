@@ -128,7 +128,14 @@ void Dispatch(Editor& ed) {
   }
 }
 
-void KeyPass(Editor& ed) {
+void WriteKeySummary(Console& con) {
+  con.TextAttr = 15;
+  con.ConsoleGoTo(3, 23);
+  WriteText(con, kKeySummary);
+}
+
+// noteShown: row 23 holds a command's note, which the next key takes away.
+void KeyPass(Editor& ed, bool noteShown) {
   auto& s = ed.State;
   Console& con = ed.Con;
   do {
@@ -138,6 +145,10 @@ void KeyPass(Editor& ed) {
     con.ConsoleGoTo(GridStartColumn[mode] + GridColumnStep[mode] * s.CursorColumn, s.CursorRow + 6);
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
     s.KeyPending = false;
+    if (noteShown) {
+      WriteKeySummary(con);
+      noteShown = false;
+    }
     s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
     Dispatch(ed);
   } while (!s.Redraw && !s.QuitRequested);
@@ -153,18 +164,22 @@ void CommandLoop(Editor& ed) {
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
-    con.TextAttr = 15;
-    con.ConsoleGoTo(3, 23);
-    if (s.Notice.empty()) {
-      WriteText(con, kKeySummary);
-    } else {
+    const bool noteShown = s.Notice.empty() && !s.Note.Label.empty();
+    if (!s.Notice.empty()) {
       // Said once, where the user looks after a question, and kept until the next redraw.
+      con.TextAttr = 15;
+      con.ConsoleGoTo(3, 23);
       s.Notice.resize(kKeySummary.size(), ' ');
       WriteText(con, "\a" + s.Notice);
       s.Notice.clear();
+    } else if (noteShown) {
+      ShowPromptLine(ed, 15, s.Note.Label, s.Note.Text);
+    } else {
+      WriteKeySummary(con);
     }
+    s.Note = RowNote{};
     s.Redraw = false;
-    KeyPass(ed);
+    KeyPass(ed, noteShown);
   }
 }
 

@@ -69,6 +69,7 @@ void SearchHex(Editor& ed) {
   if (std::optional<HexText> hex = BytesFromHex(answer)) {
     s.SearchText = std::move(hex->Bytes);
     s.SearchAnyByte = std::move(hex->Any);
+    s.SearchTypedInHex = true;
   }
   if (s.InputAborted) {
     s.Redraw = true;

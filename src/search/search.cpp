@@ -16,6 +16,7 @@ void Search(Editor& ed) {
   s.SearchText = PromptInput(ed, 15, "Search:", s.SearchText, 50);
   // Typed as a text, every byte counts.
   s.SearchAnyByte.clear();
+  s.SearchTypedInHex = false;
   if (s.InputAborted) {
     s.Redraw = true;
     return;

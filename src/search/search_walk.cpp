@@ -5,6 +5,7 @@
 #include "pagefile/page_access.h"
 #include "pagefile/save_offer.h"
 #include "search/block_search.h"
+#include "search/not_found.h"
 
 namespace quor {
 namespace {
@@ -79,7 +80,7 @@ void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t 
   auto& s = ed.State;
   s.Redraw = true;
   if (s.SearchText.empty()) return;
-  Walk(ed, direction, allowFastPath, blockBytes, workers);
+  if (Walk(ed, direction, allowFastPath, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
 }
 
 }  // namespace quor
