@@ -190,6 +190,7 @@ const std::vector<KeyCase> kCommonCases = {
     {"Backspace as DEL and as BS", {"\x7f\x08"}, {kBackspace, kBackspace}},
     {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ch(1), Ch(16), Ch(26), Ch(9)}},
     {"Ctrl-C, Ctrl-S, Ctrl-Q arrive as keys", {"\x03\x13\x11"}, {Ch(3), Ch(19), Ch(17)}},
+    {"Ctrl-O, the way back after a jump", {"\x0f"}, {Ch(15)}},
     {"NUL gives nothing", {std::string("\0x", 2)}, {Ch('x')}},
 };
 

@@ -14,6 +14,14 @@ using Page = std::array<uint8_t, PAGE_SIZE>;
 
 enum EditModes : int16_t { kHexMode = 1, kDecimalMode = 2, kTextMode = 3 };
 
+// Where the cursor stood before the last jumps (searches, go-tos, Ctrl-Home,
+// Ctrl-End), the latest last; Ctrl-O goes back through them.
+struct PlaceHistory {
+  static constexpr int kMost = 16;
+  std::array<int64_t, kMost> Offsets{};
+  int Count = 0;
+};
+
 // A line that a command leaves on row 23 in place of the key summary until the
 // next key, in the prompt's colours: a label such as "Not found:", and a text.
 struct RowNote {
@@ -55,6 +63,7 @@ struct EditorState {
   // 23 in place of the key summary at the next redraw.
   std::string Notice;
   RowNote Note;
+  PlaceHistory Places;
 };
 
 }  // namespace quor

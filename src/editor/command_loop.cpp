@@ -2,6 +2,7 @@
 
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr std::string_view kKeySummary =
     "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
+
+constexpr uint8_t kCtrlO = 15;
 
 enum Scan : uint8_t {
   kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
@@ -113,8 +116,18 @@ void DispatchExtended(Editor& ed) {
     case kPgDn:
       if (s.CurrentPage < s.LastPage) NextPage(s); else PlaceCursor(s, 7, 15);
       break;
-    case kCtrlEnd: PlaceCursor(s, 7, 15); s.CurrentPage = s.LastPage; s.Redraw = true; break;
-    case kCtrlHome: PlaceCursor(s, 0, 0); s.CurrentPage = 0; s.Redraw = true; break;
+    case kCtrlEnd:
+      RememberPlace(s);
+      PlaceCursor(s, 7, 15);
+      s.CurrentPage = s.LastPage;
+      s.Redraw = true;
+      break;
+    case kCtrlHome:
+      RememberPlace(s);
+      PlaceCursor(s, 0, 0);
+      s.CurrentPage = 0;
+      s.Redraw = true;
+      break;
     default: break;
   }
 }
@@ -125,6 +138,8 @@ void Dispatch(Editor& ed) {
     DispatchExtended(ed);
   } else if ((s.LastKey == 16 || s.LastKey >= 32) && s.PageLength > 0) {
     ByteEntry(ed);
+  } else if (s.LastKey == kCtrlO) {
+    JumpBack(ed);
   }
 }
 
