@@ -218,7 +218,10 @@ TEST(ChooserCells, ShowNamesInThirteenColumns) {
       {"Fabcdefghijklm", "abcdefghijklm"},
       {"Fabcdefghijklmn", "abcdefghijkl~"},
       {"Dabcdefghijkl", "abcdefghijkl/"},
-      {"Dabcdefghijklm", "abcdefghijkl~"},
+      // A cut directory keeps its mark, so it is never taken for a file.
+      {"Dabcdefghijklm", "abcdefghijk~/"},
+      {"Dverylongdirectoryname1", "verylongdir~/"},
+      {"Fverylongdirectorynamefile", "verylongdire~"},
       {"Fcaf\xC3\xA9", "caf\x82         "},
       // Fifteen two-byte characters are cut by columns, not bytes.
       {"F\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"

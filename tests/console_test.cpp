@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -180,20 +181,29 @@ TEST_F(ConsoleTest, CtrlCWritesCaretCAndStopsWith255) {
   EXPECT_EQ(con.ConsoleRow(), 11);
 }
 
+// Only SIGINT, the signal Ctrl-C sends from a terminal that is not raw, is the
+// break with its "^C"; the others end the run without a word.
 TEST_F(ConsoleTest, StopSignalsEndTheProgramAtTheNextWrite) {
   struct Case {
     int signal;
     int exitCode;
-  } cases[] = {{SIGINT, 255},  {SIGQUIT, 255}, {SIGTERM, 143}, {SIGHUP, 129},
-               {SIGUSR1, 138}, {SIGALRM, 142}, {SIGTRAP, 133}, {SIGRTMIN, 128 + SIGRTMIN}};
+    const char* report;
+  } cases[] = {{SIGINT, 255, "^C"}, {SIGQUIT, 255, ""}, {SIGTERM, 143, ""}, {SIGHUP, 129, ""},
+               {SIGUSR1, 138, ""},  {SIGALRM, 142, ""}, {SIGTRAP, 133, ""}, {SIGRTMIN, 128 + SIGRTMIN, ""}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    con.ConsoleClear();
+    con.ConsoleGoTo(5, 10);
     RaiseStopFlag(c.signal);
     try {
       con.ConsoleWrite("text");
       FAIL() << "signal " << c.signal << " must stop the program";
     } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.ExitCode, c.exitCode) << c.signal;
+      EXPECT_EQ(stop.ExitCode, c.exitCode);
+      EXPECT_EQ(stop.Report, c.report);
     }
+    EXPECT_EQ(Text(10, 5, 8), std::string(c.report) + std::string(4 - std::strlen(c.report), ' '))
+        << "nothing of the text, and \"^C\" only for SIGINT";
     EXPECT_EQ(TakePendingStopSignal(), 0);
   }
 }

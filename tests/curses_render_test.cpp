@@ -507,6 +507,15 @@ TEST(RenderWrites, EachPresentReachesTheTerminalInOneWrite) {
   }
 }
 
+// A question drops every key already typed by looking until nothing is left: an
+// Alt-x, which gives no key, must not hide the key typed after it.
+TEST_F(RenderTest, ALookAtTypedKeysPassesOverWhatGivesNoKey) {
+  Open("xterm-256color");
+  screen_->Type("\x1bxy");
+  EXPECT_EQ(view_->ReadKey(0), (PcKey{'y', 0}));
+  EXPECT_EQ(view_->ReadKey(0), std::nullopt);
+}
+
 TEST_F(RenderTest, TooSmallShowsTheNoticeKeepsKeysAndComesBackExactly) {
   Open("xterm-256color");
   ScreenCells cells = MarkedScreen(0x07);

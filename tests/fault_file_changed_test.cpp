@@ -23,6 +23,7 @@ constexpr const char* kShrunk = "The file has shrunk on disk, so nothing was wri
 constexpr const char* kGone = "The file is no longer at its path, so nothing was written.";
 constexpr const char* kChanged = "The page was changed on disk, so nothing was written.";
 constexpr const char* kShrunkOnLoad = "The file has shrunk on disk: this page shows what is left of it.";
+constexpr const char* kKeySummary = "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
 
 // Row 23 from column 3 to the frame: the text alone, nothing left of a question.
 std::string Line23(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
@@ -117,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Decision{"NDropsTheEdits", "PgDn n", false, 2, kShrunkOnLoad},
                       Decision{"F3UndoesAndNothingIsAsked", "F3 y PgDn", false, 2, kShrunkOnLoad},
                       Decision{"YAgainIsRefusedAgain", "PgDn y", false, 1, kShrunk},
+                      // A notice stays only until the next key, a move within the page included.
+                      Decision{"TheNextKeyBringsBackTheKeySummary", "Right", false, 1, kKeySummary},
+                      Decision{"AndAfterTheNoticeOfAShortPage", "PgDn n Down", false, 2, kKeySummary},
                       Decision{"F10Quits", "F10 y n", true, 0, ""}),
     [](const auto& param_info) { return std::string(param_info.param.Name); });
 
@@ -177,6 +181,71 @@ TEST_F(OnDisk, TheOverwriteQuestionWaitsForItsAnswer) {
   Session run("PgDn 4 1 PgDn y");
   Run(run, 4, [&] { test::WriteAt(path, 200, "x"); });
   EXPECT_EQ(run.Row(23, 3, 50), "The page was changed on disk. Overwrite it? Y/N:");
+}
+
+// The question can stay open for minutes: what the file is when the answer comes
+// decides, so a Y leads to the write only through all the looks again.
+struct WhileAsked {
+  const char* Name;
+  void (*Change)(const OnDisk&);  // made while "Overwrite it?" waits for its answer
+  const char* Row23;              // after the Y
+  void (*CheckFiles)(const OnDisk&);
+};
+void PrintTo(const WhileAsked& c, std::ostream* os) { *os << c.Name; }
+
+class ChangedWhileAsked : public OnDisk, public ::testing::WithParamInterface<WhileAsked> {};
+
+TEST_P(ChangedWhileAsked, TheAnswerSendsThroughTheLooksAgain) {
+  const WhileAsked& c = GetParam();
+  Session run("PgDn 4 1 PgDn y y");
+  run.Term.Before(4, [&] { test::WriteAt(path, 130, "\xEE"); });
+  run.Term.Before(6, [&] { c.Change(*this); });
+  const auto out = run.Run(path);
+  EXPECT_TRUE(out.ScriptRanOut) << out.Report;
+  EXPECT_EQ(run.Row(23, 3, 78), Line23(c.Row23));
+  EXPECT_EQ(run.Ed.State.LoadedPage, 1) << "nothing was written, so the page stays";
+  EXPECT_EQ(run.Ed.State.PageBuffer[0], 0x41);
+  c.CheckFiles(*this);
+}
+
+std::string TheirRewrite(const OnDisk& on) {
+  std::string bytes = on.original;
+  bytes[130] = '\xEE';
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedWhileAsked,
+    ::testing::Values(
+        WhileAsked{"Truncated", [](const OnDisk& on) { on.Truncate(10); }, kShrunk,
+                   [](const OnDisk& on) { EXPECT_EQ(test::ReadAll(on.path), on.original.substr(0, 10)); }},
+        WhileAsked{"Deleted", [](const OnDisk& on) { on.Delete(); }, kGone,
+                   [](const OnDisk& on) { EXPECT_FALSE(std::filesystem::exists(on.path)); }},
+        WhileAsked{"Replaced", [](const OnDisk& on) { on.Replace(); }, kGone,
+                   [](const OnDisk& on) {
+                     EXPECT_EQ(test::ReadAll(on.path), "another file");
+                     EXPECT_EQ(test::ReadAll(on.dir.PathOf("old.bin")), TheirRewrite(on));
+                   }},
+        WhileAsked{"RewrittenAgain", [](const OnDisk& on) { test::WriteAt(on.path, 131, "\xDD"); },
+                   "The page was changed on disk. Overwrite it? Y/N:",
+                   [](const OnDisk& on) {
+                     std::string bytes = TheirRewrite(on);
+                     bytes[131] = '\xDD';
+                     EXPECT_EQ(test::ReadAll(on.path), bytes) << "asked again, not yet answered";
+                   }}),
+    [](const auto& param_info) { return std::string(param_info.param.Name); });
+
+TEST_F(OnDisk, BytesRewrittenAgainAreOverwrittenOnlyAfterASecondYes) {
+  Session run("PgDn 4 1 PgDn y y y");
+  run.Term.Before(4, [&] { test::WriteAt(path, 130, "\xEE"); });
+  run.Term.Before(6, [&] { test::WriteAt(path, 131, "\xDD"); });
+  const auto out = run.Run(path);
+  EXPECT_TRUE(out.ScriptRanOut) << out.Report;
+  std::string expected = original;
+  expected[128] = 0x41;
+  EXPECT_EQ(test::ReadAll(path), expected) << "the page as the user left it, over both rewrites";
+  EXPECT_EQ(run.Ed.State.LoadedPage, 2);
+  EXPECT_EQ(run.Con.BellCount(), 3) << "the save question and the overwrite question twice";
 }
 
 // A page the file no longer holds in full shows only what is left: nothing of

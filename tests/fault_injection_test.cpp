@@ -97,13 +97,17 @@ TEST_P(FaultTable, ShowsStopsAndKeepsTheFile) {
 
 const RowText kPageOneLastRow{21, 9, 31, "F8 F9 FA FB FC FD FE FF"};
 const RowText kAtByte200{4, 58, 66, "      200"};  // the position field
+const std::vector<RowText> kReportScrolledIn = {
+    {22, 1, 3, "└──"}, {23, 1, 80, "                                                                                "},
+    {24, 1, 36, "Runtime error 005 at read of page 1."}, {25, 1, 80, "                                                                                "}};
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, FaultTable,
     ::testing::Values(
         // Page reads: a failure stops the program before the page could be shown or saved.
+        // The report scrolls the screen up by two rows; the value row is blanked first, as the design has it.
         FaultCase{"SecondPageReadFails", {Fault::Failing(Call::kPread, EIO).After(1)}, "{file}",
-                  "PgDn 4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 1.", {}},
+                  "PgDn 4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 1.", {}, kReportScrolledIn},
         FaultCase{"EveryPageReadFails", {Fault::Failing(Call::kPread, EIO).Always()}, "{file}",
                   "4 1 PgDn y", 0, EIO, "Runtime error 005 at read of page 0.", {}},
         FaultCase{"ReadFailsAfterASave", {Fault::Failing(Call::kPread, EIO).After(2)}, "{file}",
@@ -117,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Runtime error 101 at write of page 0.", {}},
         FaultCase{"WriteRefused", {Fault::Failing(Call::kPwrite, ENOSPC)}, "{file}", "4 1 PgDn y", 0, ENOSPC,
                   "Runtime error 028 at write of page 0.", {}},
+        // A write that stores part of the page and then fails: the old bytes go back over that part.
+        FaultCase{"WriteFailingHalfWayPutsTheOldBytesBack",
+                  {Fault::Short(Call::kPwrite, 10), Fault::Failing(Call::kPwrite, ENOSPC)}, "{file}", "4 1 PgDn y",
+                  0, ENOSPC, "Runtime error 028 at write of page 0; its old bytes are back.", {}},
+        FaultCase{"WriteFailingHalfWaySaysWhatIsNew",
+                  {Fault::Short(Call::kPwrite, 10), Fault::Failing(Call::kPwrite, ENOSPC).Always()}, "{file}",
+                  "4 1 PgDn y", 0, ENOSPC, "Runtime error 028 at write of page 0; 10 of its bytes are new.",
+                  {{0, 'A'}}},
         FaultCase{"SyncFails", {Fault::Failing(Call::kSync, EIO)}, "{file}", "4 1 PgDn y", 0, EIO,
                   "Runtime error 005 at sync of page 0.", {{0, 'A'}}},
         // Opening, the length, and the looks at the file just before a write.

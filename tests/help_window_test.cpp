@@ -40,12 +40,54 @@ TEST(HelpWindow, PictureWhileItWaits) {
   EXPECT_EQ(run.Row(6, 67, 80), " │ " + run.Row(6, 70, 77) + "  │");
   EXPECT_EQ(run.Con.CursorColumnOnScreen(), 8);
   EXPECT_EQ(run.Con.CursorRowOnScreen(), 21);
+  EXPECT_EQ(run.Row(25), std::string(80, ' ')) << "the value row is blank while help is shown";
+}
+
+// F1 inside the window turns to the keys the program has beyond the first
+// page, and back; the window and what lies outside it stay as they are.
+TEST(HelpWindow, F1TurnsToTheSecondPageAndBack) {
+  struct Case {
+    const char* keys;
+    bool second;
+  } cases[] = {{"F1", false}, {"F1 F1", true}, {"F1 F1 F1", false}, {"F1 F1 F1 F1", true}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    Session run(c.keys);
+    ASSERT_TRUE(run.Run(dir.Write("f.bin", test::CountingBytes(128))).ScriptRanOut) << c.keys;
+    if (c.second) {
+      for (int row = 6; row <= 21; ++row) {
+        EXPECT_EQ(run.Row(row, 8, 66), HelpRow(kMoreKeysLines[static_cast<size_t>(row - 6)])) << c.keys << " row " << row;
+      }
+    } else {
+      EXPECT_EQ(run.Row(7, 8, 66), HelpRow(kHelpLines[0])) << c.keys;
+      EXPECT_EQ(run.Row(18, 8, 66), HelpRow(kHelpLines[9])) << c.keys;
+    }
+    for (int row = 6; row <= 21; ++row) {
+      for (int column = 8; column <= 66; ++column) ASSERT_EQ(run.Attr(column, row), 7) << c.keys;
+    }
+    EXPECT_EQ(run.Row(6, 1, 7), "│ 00 │ ") << c.keys;
+    EXPECT_EQ(run.Row(23, 3, 9), "F1-Help") << c.keys;
+    EXPECT_EQ(run.Row(25), std::string(80, ' ')) << c.keys;
+    EXPECT_EQ(run.Con.CursorColumnOnScreen(), 8) << c.keys;
+    EXPECT_EQ(run.Con.CursorRowOnScreen(), 21) << c.keys;
+  }
+}
+
+TEST(HelpWindow, SecondPageNamesTheKeysBeyondTheFirst) {
+  std::string page;
+  for (const auto line : kMoreKeysLines) {
+    EXPECT_LE(line.size(), 58u) << "a line as wide as the window would wrap: " << line;
+    page += std::string(line) + "\n";
+  }
+  for (const char* key : {"Shift-F7", "Shift-F8", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-T", "Ctrl-E", "Ctrl-V"}) {
+    EXPECT_NE(page.find(std::string("   ") + key), std::string::npos) << key;
+  }
 }
 
 TEST(HelpWindow, AnyKeyClosesItAndIsDiscarded) {
   struct Case {
     const char* keys;
-  } cases[] = {{"F1 F5"}, {"F1 Enter"}, {"F1 a"}, {"F1 Ctrl-End"}};
+  } cases[] = {{"F1 F5"}, {"F1 Enter"}, {"F1 a"}, {"F1 Ctrl-End"}, {"F1 F1 F5"}, {"F1 F1 Esc"}, {"F1 F1 F1 a"}};
   for (const auto& c : cases) {
     TempDir dir;
     Session run(c.keys);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -190,29 +192,38 @@ const std::vector<KeyCase> kCommonCases = {
     {"Backspace as DEL and as BS", {"\x7f\x08"}, {kBackspace, kBackspace}},
     {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ch(1), Ch(16), Ch(26), Ch(9)}},
     {"Ctrl-C, Ctrl-S, Ctrl-Q arrive as keys", {"\x03\x13\x11"}, {Ch(3), Ch(19), Ch(17)}},
+    // The value row's and the typed value's keys; Ctrl-V is the literal-next key of a cooked terminal.
+    {"Ctrl-T, Ctrl-E, Ctrl-V arrive as keys", {"\x14\x05\x16"}, {Ch(20), Ch(5), Ch(22)}},
     {"Ctrl-O, the way back after a jump", {"\x0f"}, {Ch(15)}},
+    {"Ctrl-V before a key sequence", {"\x16\x1bOA"}, {Ch(22), kUp}},
     {"NUL gives nothing", {std::string("\0x", 2)}, {Ch('x')}},
 };
 
-TEST(KeyDecoder, EveryKeyOfEachTerminalsOwnEntry) {
-  for (const char* terminal : kTerminals) {
-    CursesPipeScreen screen(terminal);
-    KeyDecoder decoder(stdscr, screen.InputFd());
-    int described = 0;
-    for (const KeyCapability& key : kKeyCapabilities) {
-      const std::string bytes = test::TerminfoString(key.Name);
-      if (bytes.empty()) continue;
-      ++described;
-      SCOPED_TRACE(std::string(terminal) + ": " + key.Name);
-      EXPECT_EQ(Decode(screen, decoder, {bytes}), std::vector<PcKey>{key.Key});
-    }
-    // F1..F12, the arrows and the six editing keys at the least.
-    EXPECT_GE(described, 22) << terminal;
+// One test per terminal type, so that a failure names its terminal and the
+// terminals run side by side.
+class KeyDecoderOn : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KeyDecoderOn, EveryKeyOfItsOwnEntry) {
+  const char* terminal = GetParam();
+  CursesPipeScreen screen(terminal);
+  KeyDecoder decoder(stdscr, screen.InputFd());
+  int described = 0;
+  for (const KeyCapability& key : kKeyCapabilities) {
+    const std::string bytes = test::TerminfoString(key.Name);
+    if (bytes.empty()) continue;
+    ++described;
+    SCOPED_TRACE(std::string(terminal) + ": " + key.Name);
+    EXPECT_EQ(Decode(screen, decoder, {bytes}), std::vector<PcKey>{key.Key});
   }
+  // F1..F12, the arrows and the six editing keys at the least.
+  EXPECT_GE(described, 22) << terminal;
 }
 
-TEST(KeyDecoder, ShiftF7AndShiftF8FromEachTerminalsOwnEntry) {
+TEST_P(KeyDecoderOn, ShiftF7AndShiftF8FromItsOwnEntry) {
+  int checked = 0;
   for (const ShiftedKey& key : kShiftedKeys) {
+    if (std::string_view(key.Terminal) != GetParam()) continue;
+    ++checked;
     SCOPED_TRACE(std::string(key.Terminal) + ": " + key.Capability);
     CursesPipeScreen screen(key.Terminal);
     KeyDecoder decoder(stdscr, screen.InputFd());
@@ -220,15 +231,23 @@ TEST(KeyDecoder, ShiftF7AndShiftF8FromEachTerminalsOwnEntry) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(Decode(screen, decoder, {bytes}), key.Expected);
   }
+  if (checked == 0) GTEST_SKIP() << GetParam() << "'s entry names no shifted function keys";
 }
 
-TEST(KeyDecoder, WhatOtherTerminalsSendUnderEachEntry) {
-  for (const TerminalCases& t : kForeignKeys) RunCases(t.Terminal, t.Cases);
+TEST_P(KeyDecoderOn, WhatOtherTerminalsSendUnderItsEntry) {
+  const auto found = std::find_if(kForeignKeys.begin(), kForeignKeys.end(),
+                                  [](const TerminalCases& t) { return std::string_view(t.Terminal) == GetParam(); });
+  ASSERT_NE(found, kForeignKeys.end()) << "no cases for " << GetParam();
+  RunCases(found->Terminal, found->Cases);
 }
 
-TEST(KeyDecoder, CharactersControlKeysAndEscapeOnEveryTerminal) {
-  for (const char* terminal : kTerminals) RunCases(terminal, kCommonCases);
-}
+TEST_P(KeyDecoderOn, CharactersControlKeysAndEscape) { RunCases(GetParam(), kCommonCases); }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoderOn, ::testing::ValuesIn(kTerminals), [](const auto& param_info) {
+  std::string name = param_info.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+});
 
 TEST(KeyDecoder, ATerminalThatHasGoneIsToldFromOneThatIsQuiet) {
   CursesPipeScreen screen("xterm");

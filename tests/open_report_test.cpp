@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "console/cp437.h"
 #include "console/stop.h"
 #include "editor/startup.h"
+#include "support/fault_injection.h"
 #include "support/in_child.h"
 #include "support/session.h"
 #include "support/temp_files.h"
@@ -83,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"unreadable_file", 0200, false, true, "Permission denied"},
         ReportCase{"unreadable_file_view_only", 0200, true, true, "Permission denied"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A file that cannot be looked at once open is not called a FIFO or a device.
+TEST(CouldNotOpenReport, AFailedLookAtTheOpenFileGivesTheSystemsReason) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", "data");
+  const test::FaultPlan plan({test::Fault::Failing(test::Call::kFstat, EIO).At(path).Always()});
+  const Stop stop = OpenThroughStartUp(path, false);
+  EXPECT_GT(plan.Hits(), 0);
+  EXPECT_EQ(stop.exitCode, 1);
+  EXPECT_EQ(stop.standardError, "Could not open " + path + ": Input/output error");
+}
 
 }  // namespace
 }  // namespace quor

@@ -76,7 +76,8 @@ TEST(HelpText, NamesEveryOptionTheKeysTheSaveRuleAndTheExitCodes) {
         "Shift-F8  search backward", "Alt-1 .. Alt-0 work as F1 .. F10", "F10       quit", "Ctrl-P",
         "Browser keys:", "Enter     enter the highlighted directory", "a character jumps",
         "written when you leave it", "answer Y", "Exit codes:", "255    Ctrl-C", "129    hangup",
-        "2      bad usage"}) {
+        "2      bad usage", "Ctrl-T    the value row", "Ctrl-E    the byte order", "Ctrl-V    type a value",
+        "u64 i64 f32 f64", "In the help window, F1 turns to a second page"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   for (size_t start = 0, end; start < help.size(); start = end + 1) {

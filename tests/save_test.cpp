@@ -161,14 +161,15 @@ TEST_F(FailingWrite, RefusedWriteIsARuntimeError) {
 
 TEST_F(FailingWrite, RefusedAfterPartOfThePageIsTheSystemsError) {
   TempDir dir;
-  const std::string path = dir.Write("f.bin", CountingBytes(300));
+  const std::string original = CountingBytes(300);
+  const std::string path = dir.Write("f.bin", original);
   LimitFileSize(280);  // 24 of the page's 44 bytes fit; the rest is refused
   Session run("PgDn PgDn 4 1 F10 y y");
   const auto out = run.Run(path);
   EXPECT_TRUE(out.Stopped);
   EXPECT_EQ(out.ExitCode, EFBIG);
-  EXPECT_EQ(out.Report, "Runtime error 027 at write of page 2.");
-  EXPECT_EQ(test::SizeOf(path), 300) << "the file's length never changes";
+  EXPECT_EQ(out.Report, "Runtime error 027 at write of page 2; its old bytes are back.");
+  EXPECT_EQ(test::ReadAll(path), original) << "the part stored was put back, and the length never changes";
 }
 
 TEST(FailingDescriptor, BadDescriptorIsARuntimeError) {

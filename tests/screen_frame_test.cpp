@@ -39,7 +39,8 @@ const char* const kFirstScreen[25] = {
     "├──────────────────────────────────────────────────────────────────┴───────────┤",
     "│ F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit   │",
     "└──────────────────────────────────────────────────────────────────────────────┘",
-    "                                                                                ",
+    // The value row: 48 65 6C 6C... read little-endian as 8, 16 and 32 bits.
+    "LE 8:  72   72 16: 25928  25928 32: 1819043144  1819043144                      ",
 };
 
 const std::string kSample = "Hello\r\n\x01\xB3\xE9\x7F" "ABCDEFGHIJ";

@@ -128,6 +128,7 @@ TEST(Startup, ARealFileOpensAndLoadsPageZero) {
 TEST(Startup, RelativeNamesBecomeAbsolute) {
   TempDir dir;
   dir.Write("rel.bin", "abc");
+  ASSERT_EQ(::mkdir(dir.PathOf("sub").c_str(), 0700), 0);
   Session run("Enter");
   {
     test::InDirectory in(dir.Path());

@@ -68,28 +68,63 @@ std::string RandomBytes(size_t size) {
   return bytes;
 }
 
-TEST(TerminalOutput, CommonKeysStayWithinTheirBytes) {
-  // Measured at 127 to 143 for Right, 1,674 to 1,891 for PgDn and 180 to 206
-  // for a typed value; the bounds leave about a fifth on top.
-  constexpr size_t kRight = 175, kPageDown = 2300, kTypedValue = 255;
+constexpr int kRights = 12, kPageDowns = 6, kValues = 6;
+
+// What each key of a fixed script sent: Right, PgDn, then typed values (two
+// digits each), with the value row in the given view.
+std::vector<size_t> SentPerKey(InspectorView view) {
   test::TempDir dir;
   const std::string file = dir.Write("random.bin", RandomBytes(16 * 1024));
   std::string keys;
-  for (int k = 0; k < 12; ++k) keys += "Right ";
-  for (int k = 0; k < 6; ++k) keys += "PgDn ";
-  for (int k = 0; k < 6; ++k) keys += "4 1 ";
+  for (int k = 0; k < kRights; ++k) keys += "Right ";
+  for (int k = 0; k < kPageDowns; ++k) keys += "PgDn ";
+  for (int k = 0; k < kValues; ++k) keys += "4 1 ";
   CountingTerminal term("xterm-256color", keys);
   Console con(term);
   Editor ed(con);
+  ed.State.Inspector = view;
   EXPECT_THROW(RunQuorlin(ed, file), test::ScriptEnded);
-
   EXPECT_GT(term.FirstScreen(), 2000u) << "the whole screen is sent first";
-  size_t key = 0;
-  for (int k = 0; k < 12; ++k, ++key) EXPECT_LE(term.SentFor(key), kRight) << "Right number " << k + 1;
-  for (int k = 0; k < 6; ++k, ++key) EXPECT_LE(term.SentFor(key), kPageDown) << "PgDn number " << k + 1;
-  for (int k = 0; k < 6; ++k, key += 2) {
-    EXPECT_GT(term.SentFor(key), 0u) << "the first digit shows at once";
-    EXPECT_LE(term.SentFor(key) + term.SentFor(key + 1), kTypedValue) << "value number " << k + 1;
+  std::vector<size_t> sent;
+  for (size_t key = 0; key < kRights + kPageDowns + 2 * kValues; ++key) sent.push_back(term.SentFor(key));
+  return sent;
+}
+
+TEST(TerminalOutput, CommonKeysStayWithinTheirBytes) {
+  // Without the value row: measured at 127 to 143 for Right, 1,674 to 1,891
+  // for PgDn and 180 to 206 for a typed value; the bounds leave about a fifth
+  // on top. The value row, on random bytes, changes most of its digits with
+  // every key: measured at 52 to 69 more for Right, and about twice that for
+  // a typed value, whose first digit shows there at once.
+  struct Bounds {
+    InspectorView view;
+    size_t right, pageDown, typedValue;
+  };
+  const Bounds runs[] = {{InspectorView::kOff, 175, 2300, 255}, {InspectorView::kSmallIntegers, 255, 2400, 400}};
+  for (const Bounds& b : runs) {
+    SCOPED_TRACE(b.view == InspectorView::kOff ? "value row off" : "value row on");
+    const std::vector<size_t> sent = SentPerKey(b.view);
+    size_t key = 0;
+    for (int k = 0; k < kRights; ++k, ++key) EXPECT_LE(sent[key], b.right) << "Right number " << k + 1;
+    for (int k = 0; k < kPageDowns; ++k, ++key) EXPECT_LE(sent[key], b.pageDown) << "PgDn number " << k + 1;
+    for (int k = 0; k < kValues; ++k, key += 2) {
+      EXPECT_GT(sent[key], 0u) << "the first digit shows at once";
+      EXPECT_LE(sent[key] + sent[key + 1], b.typedValue) << "value number " << k + 1;
+    }
+  }
+}
+
+// The value row is drawn by change like the rest: a Right costs at most a few
+// dozen bytes more with it than without it.
+TEST(TerminalOutput, TheValueRowAddsAFewDozenBytesToARight) {
+  constexpr size_t kMostAdded = 80;
+  const std::vector<size_t> plain = SentPerKey(InspectorView::kOff);
+  for (const InspectorView view : {InspectorView::kSmallIntegers, InspectorView::kWideIntegers, InspectorView::kFloats}) {
+    const std::vector<size_t> shown = SentPerKey(view);
+    for (int k = 0; k < kRights; ++k) {
+      EXPECT_GT(shown[k], plain[k]) << "the row changes with the cursor; view " << static_cast<int>(view);
+      EXPECT_LE(shown[k], plain[k] + kMostAdded) << "Right number " << k + 1 << ", view " << static_cast<int>(view);
+    }
   }
 }
 

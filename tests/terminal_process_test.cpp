@@ -66,7 +66,17 @@ TEST(ProgramOnATerminal, SignalsThatWouldEndItRestoreTheTerminalFirst) {
   TempDir dir;
   const std::string bytes = test::CountingBytes(300);
   const std::string file = dir.Write("f.bin", bytes);
-  for (const int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGTRAP, SIGRTMIN + 3}) {
+  // Only SIGINT is the break that says "^C"; SIGQUIT ends with its exit code.
+  struct Case {
+    int Signal;
+    int ExitCode;
+    bool SaysBreak;
+  } cases[] = {{SIGINT, 255, true},        {SIGQUIT, 255, false},  {SIGTERM, 143, false},
+               {SIGHUP, 129, false},       {SIGUSR1, 138, false},  {SIGUSR2, 128 + SIGUSR2, false},
+               {SIGALRM, 142, false},      {SIGVTALRM, 128 + SIGVTALRM, false},
+               {SIGTRAP, 133, false},      {SIGRTMIN + 3, 128 + SIGRTMIN + 3, false}};
+  for (const Case& c : cases) {
+    const int sig = c.Signal;
     SCOPED_TRACE(std::string("signal ") + std::to_string(sig));
     PtyProcess run(QuorOn(file, true));
     StartWithAChange(run);
@@ -74,8 +84,10 @@ TEST(ProgramOnATerminal, SignalsThatWouldEndItRestoreTheTerminalFirst) {
     ASSERT_EQ(::kill(run.Pid(), sig), 0);
     ASSERT_TRUE(run.WaitExit(kDeadlineMs));
     ASSERT_TRUE(WIFEXITED(run.Status())) << "ended by the signal itself: " << run.Status();
-    EXPECT_EQ(WEXITSTATUS(run.Status()), 128 + sig);
-    EXPECT_NE(run.Output().find(leave, before), std::string::npos) << "the alternate screen is left";
+    EXPECT_EQ(WEXITSTATUS(run.Status()), c.ExitCode);
+    const size_t left = run.Output().find(leave, before);
+    ASSERT_NE(left, std::string::npos) << "the alternate screen is left";
+    EXPECT_EQ(run.Output().find("^C", left) != std::string::npos, c.SaysBreak) << run.Output().substr(left);
     const struct termios modes = run.Modes(), start = run.ModesAtStart();
     EXPECT_EQ(modes.c_lflag, start.c_lflag);
     EXPECT_EQ(modes.c_iflag, start.c_iflag);

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"hex_digits", "Right 4 1", 2}, RefusedCase{"decimal_digits", "F2 2 5 5", 3},
                       RefusedCase{"text", "F2 F2 Z", 1}, RefusedCase{"ctrl_p", "F2 F2 Ctrl-P Ctrl-A", 1},
                       RefusedCase{"undo_page", "F3", 1}, RefusedCase{"undo_cursor", "F4", 1},
-                      RefusedCase{"copy_previous_input", "F9", 1}),
+                      RefusedCase{"copy_previous_input", "F9", 1}, RefusedCase{"typed_value", "Ctrl-V", 1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct BrowseCase {
@@ -85,27 +85,36 @@ struct AccessCase {
   bool readOnly;
   std::string_view title;
   int accessMode;
+  std::string_view keySummary;  // row 23 from column 3 to the frame
 };
 
 void PrintTo(const AccessCase& c, std::ostream* os) { *os << (c.readOnly ? "view only" : "editing"); }
 
 class TitleAndAccess : public ::testing::TestWithParam<AccessCase> {};
 
-// The screen says that the file is only viewed, and the descriptor itself
-// could not write even if a command tried.
+// The screen says that the file is only viewed, and names only the keys that
+// work; the descriptor itself could not write even if a command tried.
 TEST_P(TitleAndAccess, FollowTheMode) {
   TempDir dir;
-  Session run;  // stops at the first key, with the screen as drawn
-  run.Ed.State.ReadOnly = GetParam().readOnly;
-  run.Run(dir.Write("f.bin", "abc"));
-  EXPECT_EQ(run.Row(2, 3, 66), GetParam().title);
-  EXPECT_EQ(run.Attr(40, 2), 0x78);
-  EXPECT_EQ(::fcntl(run.Ed.File.Descriptor(), F_GETFL) & O_ACCMODE, GetParam().accessMode);
+  // The key summary as drawn at the start, and again after a question.
+  for (const char* keys : {"", "F10 n"}) {
+    SCOPED_TRACE(keys);
+    Session run(keys);  // stops at the key after them, with the screen as drawn
+    run.Ed.State.ReadOnly = GetParam().readOnly;
+    run.Run(dir.Write("f.bin", "abc"));
+    EXPECT_EQ(run.Row(2, 3, 66), GetParam().title);
+    EXPECT_EQ(run.Attr(40, 2), 0x78);
+    EXPECT_EQ(run.Row(23, 3, 78), std::string(GetParam().keySummary) + std::string(76 - GetParam().keySummary.size(), ' '));
+    EXPECT_EQ(run.Attr(3, 23), 15);
+    EXPECT_EQ(::fcntl(run.Ed.File.Descriptor(), F_GETFL) & O_ACCMODE, GetParam().accessMode);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TitleAndAccess,
-                         ::testing::Values(AccessCase{true, kViewOnlyTitleBar, O_RDONLY},
-                                           AccessCase{false, kTitleBar, O_RDWR}),
+                         ::testing::Values(AccessCase{true, kViewOnlyTitleBar, O_RDONLY,
+                                                      "F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit"},
+                                           AccessCase{false, kTitleBar, O_RDWR,
+                                                      "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit"}),
                          [](const auto& param_info) { return std::string(param_info.param.readOnly ? "view_only" : "editing"); });
 
 TEST(ViewOnlyTitle, KeepsTheDesignedStartAndSaysSoPlainly) {

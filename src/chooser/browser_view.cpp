@@ -41,8 +41,11 @@ std::string ShownName(EntryText entry) {
 std::string CellText(EntryText entry) {
   std::string cell = ShownName(entry);
   if (cell.size() > static_cast<size_t>(kCellWidth)) {
-    cell.resize(kCellWidth - 1);
-    cell.push_back('~');
+    // A cut directory keeps its "/" after the "~": without it a directory and a
+    // file that begin alike would look the same.
+    const bool directory = entry.IsDirectory();
+    cell.resize(kCellWidth - (directory ? 2 : 1));
+    cell += directory ? "~/" : "~";
   }
   cell.resize(kCellWidth, ' ');
   return cell;

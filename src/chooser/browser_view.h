@@ -13,7 +13,8 @@ constexpr uint8_t kHighlightAttr = 7;
 
 // The name as the screen shows it: a directory with "/" after it, as screen text.
 std::string ShownName(EntryText entry);
-// Exactly one cell wide: the shown name padded with blanks, or cut with "~".
+// Exactly one cell wide: the shown name padded with blanks, or cut with "~"
+// (and "~/" for a directory).
 std::string CellText(EntryText entry);
 
 // The label over the path's end: the drive key, or while the directory is read

@@ -1,9 +1,11 @@
 #include "chooser/path_expand.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace quor {
@@ -25,25 +27,22 @@ std::string ExpandPath(std::string_view name, std::string_view directory) {
   }
   full.append(name);
 
-  std::vector<std::string_view> parts;
-  std::string_view rest(full);
-  while (!rest.empty()) {
-    const size_t slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
+  // Only the last component is left to the open: "." and ".." there are directories too.
+  size_t slash = full.rfind('/');
+  std::string last = full.substr(slash + 1);
+  if (last == "." || last == "..") {
+    slash = full.size();
+    last.clear();
   }
-  std::string result;
-  for (const auto part : parts) {
-    result.push_back('/');
-    result.append(part);
+  const std::string directoryPart = slash == 0 ? "/" : full.substr(0, slash);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(directoryPart.c_str(), nullptr), &std::free);
+  if (resolved == nullptr) return full;
+  std::string result = resolved.get();
+  if (!last.empty()) {
+    if (result.back() != '/') result.push_back('/');
+    result += last;
   }
-  return result.empty() ? "/" : result;
+  return result;
 }
 
 }  // namespace quor

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 #include "console/signals.h"
@@ -40,6 +41,13 @@ void Console::ConsoleClear() {
   MarkRows(top_, bottom_);
   cursorX_ = left_;
   cursorY_ = top_;
+}
+
+void Console::ConsoleClearRow(int row) {
+  if (row < 1 || row > bottom_ - top_ + 1) return;
+  const int y = top_ + row - 1;
+  for (int x = left_; x <= right_; ++x) At(x, y) = Cell{' ', TextAttr};
+  MarkRows(y, y);
 }
 
 void Console::ConsoleGoTo(int column, int row) {
@@ -133,7 +141,7 @@ uint8_t Console::ConsoleGetKey() {
       }
     }
   }
-  if (key.Code == kBreakKey) Break(255);
+  if (key.Code == kBreakKey) Break();
   if (key.Code == 0) {
     scanPending_ = true;
     pendingScan_ = key.Scan;
@@ -157,7 +165,7 @@ bool Console::TakeTypedKey(uint8_t code) {
   while (queuedCount_ < kCapacity) {
     const auto key = terminal_.PollKey();
     if (!key) break;
-    if (key->Code == kBreakKey) Break(255);
+    if (key->Code == kBreakKey) Break();
     queued_[queuedCount_++] = *key;
   }
   for (int k = 0; k < queuedCount_; ++k) {
@@ -167,6 +175,15 @@ bool Console::TakeTypedKey(uint8_t code) {
     }
   }
   return false;
+}
+
+void Console::DropWaitingKeys() {
+  scanPending_ = false;
+  queuedCount_ = 0;  // never holds Ctrl-C: TakeTypedKey breaks on it at once
+  while (const auto key = terminal_.PollKey()) {
+    if (key->Code == kBreakKey) Break();
+  }
+  CheckBreak();
 }
 
 void Console::DropQueued(int index) {
@@ -179,19 +196,31 @@ const Cell& Console::CellAt(int column, int row) const {
 }
 
 void Console::CheckBreak() {
-  const int code = TakePendingStopSignal();
-  if (code != 0) Break(code);
+  const int sig = TakePendingStopSignal();
+  if (sig == 0) return;
+  // SIGINT is what Ctrl-C sends where the terminal is not raw: the same break.
+  // Every other signal ends the run without a word; its exit code says which.
+  if (sig == SIGINT) Break();
+  throw ProgramStop{StopSignalExitCode(sig), ""};
 }
 
-void Console::Break(int exitCode) {
+void Console::Break() {
   for (char c : std::string_view("^C\r\n")) Put(static_cast<uint8_t>(c));
-  throw ProgramStop{exitCode, "^C"};
+  throw ProgramStop{255, "^C"};
+}
+
+void BlankBottomRow(Console& con) {
+  const uint8_t attr = con.TextAttr;
+  con.TextAttr = 7;
+  con.ConsoleClearRow(kScreenHeight);
+  con.TextAttr = attr;
 }
 
 void RuntimeErrorStop(Console& con, int error, std::string_view place) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", error);
   const std::string report = std::string("Runtime error ") + number + " at " + std::string(place) + ".";
+  BlankBottomRow(con);
   con.ConsoleGoTo(1, 25);
   con.ConsoleWrite("\r\n");
   con.ConsoleWrite(report);

@@ -18,6 +18,9 @@ class Console {
 
   void ConsoleSetWindow(int left, int top, int right, int bottom);
   void ConsoleClear();
+  // The row of the window becomes blanks in TextAttr, its last column included,
+  // and nothing scrolls; the cursor stays.
+  void ConsoleClearRow(int row);
   void ConsoleGoTo(int column, int row);
   int ConsoleColumn() const { return cursorX_ - left_ + 1; }
   int ConsoleRow() const { return cursorY_ - top_ + 1; }
@@ -35,6 +38,11 @@ class Console {
   // ConsoleGetKey reads first; removes the first one with this code and reports
   // whether there was one.
   bool TakeTypedKey(uint8_t code);
+  // For a question, just before it is shown: drops every key already waiting
+  // (typed before it, or the scan code of an extended key still held), so that
+  // only a key pressed once it is on the screen answers. Ctrl-C among them still
+  // breaks.
+  void DropWaitingKeys();
 
   // Whole-screen view, absolute coordinates from 1.
   const Cell& CellAt(int column, int row) const;
@@ -47,7 +55,8 @@ class Console {
   void Put(uint8_t code);
   void LineFeed();
   void CheckBreak();
-  [[noreturn]] void Break(int exitCode);
+  // Ctrl-C: "^C" and a line end, then the stop with 255.
+  [[noreturn]] void Break();
   void DropQueued(int index);
   Cell& At(int x, int y) { return cells_[static_cast<size_t>((y - 1) * kScreenWidth + (x - 1))]; }
   void MarkRows(int fromY, int toY);
@@ -66,5 +75,10 @@ class Console {
   int queuedCount_ = 0;
   long long lastPresentMs_ = 0;
 };
+
+// The bottom row, blank in the editor's design, holds the value row: blanked in
+// attribute 7 where the design has it blank (prompts, the help window) and
+// before a stop message scrolls the screen. The cursor and TextAttr stay.
+void BlankBottomRow(Console& con);
 
 }  // namespace quor

@@ -108,7 +108,10 @@ void CursesView::Show() {
 }
 
 std::optional<PcKey> CursesView::ReadKey(int waitMs) {
-  const KeyDecoder::Result result = decoder_.Next(waitMs);
+  KeyDecoder::Result result = decoder_.Next(waitMs);
+  // A look at what is already there goes past what gives no key, so that a key
+  // typed after it is not taken for one that is still to come.
+  while (waitMs == 0 && result.What == KeyDecoder::Result::Kind::kNothing) result = decoder_.Next(0);
   switch (result.What) {
     case KeyDecoder::Result::Kind::kKey:
       return result.Key;

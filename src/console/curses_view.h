@@ -28,7 +28,8 @@ class CursesView {
   // curses is handed only the cells that do.
   void Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow);
   // Waits up to waitMs; nothing on a timeout, a resize (after presenting the
-  // screen again) or a key that gives no code.
+  // screen again) or a key that gives no code. With 0 it takes only what is
+  // already there, passing over what gives no key.
   std::optional<PcKey> ReadKey(int waitMs);
   // The terminal has gone away (hung up, or its reads fail for good).
   bool TerminalGone() const { return gone_; }

@@ -54,7 +54,11 @@ int TakePendingStopSignal() {
   const int sig = g_pendingSignal;
   if (sig == 0) return 0;
   g_pendingSignal = 0;
-  return (sig == SIGINT || sig == SIGQUIT) ? 255 : 128 + sig;
+  return sig;
+}
+
+int StopSignalExitCode(int signalNumber) {
+  return (signalNumber == SIGINT || signalNumber == SIGQUIT) ? 255 : 128 + signalNumber;
 }
 
 void RaiseStopFlag(int signalNumber) { g_pendingSignal = signalNumber; }

@@ -8,9 +8,12 @@ namespace quor {
 // restoreTerminal must be async-signal-safe; it runs before a crash takes the process down.
 void InstallSignalHandlers(void (*restoreTerminal)());
 
-// The exit code of a stop signal that has arrived and not been taken yet, else 0:
-// 255 for SIGINT and SIGQUIT, 128 + the number for every other.
+// The number of a stop signal that has arrived and not been taken yet, else 0.
 int TakePendingStopSignal();
+
+// The exit code after a stop signal: 255 for SIGINT and SIGQUIT, as after
+// Ctrl-C, and 128 + the number for every other, as the shell reports a death by it.
+int StopSignalExitCode(int signalNumber);
 
 // For tests: behave as if the signal had arrived.
 void RaiseStopFlag(int signalNumber);

@@ -29,6 +29,15 @@ struct RowNote {
   std::string Text;
 };
 
+// What the value row under the frame shows; Ctrl-T goes through them in this order.
+enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
+
+// The byte order of the value row and of typed values (Ctrl-E).
+enum class ByteOrder : uint8_t { kLittleEndian, kBigEndian };
+
+// The types a value can be read as and typed in.
+enum class ValueType : uint8_t { kU8, kI8, kU16, kI16, kU32, kI32, kU64, kI64, kF32, kF64 };
+
 struct EditorState {
   Page PageBuffer{};  // the working copy of the page in memory
   Page DiskPage{};    // the page as loaded
@@ -64,6 +73,12 @@ struct EditorState {
   std::string Notice;
   RowNote Note;
   PlaceHistory Places;
+  InspectorView Inspector = InspectorView::kSmallIntegers;
+  ByteOrder Order = ByteOrder::kLittleEndian;
+  // The type a typed value has when the user leaves it out; u8, the first one
+  // the value row shows, until a value is typed.
+  ValueType LastValueType = ValueType::kU8;
+  std::string ValueText;  // the text last typed at the Value prompt
 };
 
 }  // namespace quor

@@ -29,9 +29,10 @@ int PageFile::Open(const std::string& path, Access access) {
   const int fd = ::open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   // The path may have been replaced since the look; what counts is what was opened.
-  if (::fstat(fd, &info) != 0 || !EditableKind(info.st_mode)) {
+  const int status = ::fstat(fd, &info) == 0 ? (EditableKind(info.st_mode) ? 0 : kNotEditableError) : errno;
+  if (status != 0) {
     ::close(fd);
-    return kNotEditableError;
+    return status;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -70,16 +71,16 @@ int PageFile::ReadPage(int64_t page, Page& buffer, int wanted, int& got) const {
   return 0;
 }
 
-int PageFile::WritePage(int64_t page, const Page& buffer, int count) const {
+int PageFile::WritePage(int64_t page, const Page& buffer, int count, int& stored) const {
   const off_t start = static_cast<off_t>(page) * PAGE_SIZE;
-  size_t done = 0;
-  while (done < static_cast<size_t>(count)) {
-    const ssize_t n = ::pwrite(fd_, buffer.data() + done, static_cast<size_t>(count) - done,
-                               start + static_cast<off_t>(done));
+  stored = 0;
+  while (stored < count) {
+    const ssize_t n = ::pwrite(fd_, buffer.data() + stored, static_cast<size_t>(count - stored),
+                               start + static_cast<off_t>(stored));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return kShortWriteError;
-    done += static_cast<size_t>(n);
+    stored += static_cast<int>(n);
   }
   return 0;
 }

@@ -34,9 +34,9 @@ class PageFile {
   int ReadPage(int64_t page, Page& buffer, int wanted, int& got) const;
 
   // Writes the first count bytes of buffer at the page's offset, continuing a
-  // write that stored only part. Returns 0, an errno, or kShortWriteError when a
-  // write stored nothing.
-  int WritePage(int64_t page, const Page& buffer, int count) const;
+  // write that stored only part; stored says how many are in place. Returns 0, an
+  // errno, or kShortWriteError when a write stored nothing.
+  int WritePage(int64_t page, const Page& buffer, int count, int& stored) const;
 
   // Whether path still names the open file (same device and inode). A path that
   // cannot be looked at names nothing. Returns 0 or the errno of the open file's

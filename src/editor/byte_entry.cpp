@@ -1,5 +1,6 @@
 #include "editor/byte_entry.h"
 
+#include "inspector/inspector_row.h"
 #include "navigation/step_forward.h"
 #include "pagefile/save_offer.h"
 #include "screen/page_view.h"
@@ -22,11 +23,13 @@ int DecimalValue(uint8_t key) { return key >= '0' && key <= '9' ? key - '0' : -1
 
 uint8_t& CellUnderCursor(EditorState& s) { return s.PageBuffer[static_cast<size_t>(s.CursorOffset)]; }
 
-// Stores a digit's worth of value and shows it at once, partial as it may be.
+// Stores a digit's worth of value and shows it at once, partial as it may be,
+// in the value row too.
 void Store(Editor& ed, int value) {
   auto& s = ed.State;
   CellUnderCursor(s) = static_cast<uint8_t>(value);
   DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
+  ShowInspector(ed);
   s.LastValue = static_cast<int16_t>(value);
 }
 

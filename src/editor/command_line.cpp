@@ -13,7 +13,8 @@ hexadecimal, decimal and text. Nothing is ever inserted or deleted. Without a
 FILE, or with a DIRECTORY or a PATTERN such as '*.bin', a file browser opens.
 
 Options:
-  -r, --read-only   view the file only: typing, Ctrl-P, F3, F4 and F9 beep
+  -r, --read-only   view the file only: typing, Ctrl-P, Ctrl-V, F3, F4 and F9
+                    beep
   -h, --help        print this help and end
   -V, --version     print the version and end
   --                end the options: the next argument is the file
@@ -40,9 +41,20 @@ Editor keys:
   Shift-F8  search backward
   F9        write the last typed value again
   F10       quit (asks first)
+  Ctrl-T    the value row, at the bottom of the screen: the bytes from the
+            cursor as 8-, 16- and 32-bit integers (unsigned, then signed), as
+            64-bit integers, as floats, or off
+  Ctrl-E    the byte order of the value row and of Ctrl-V: little-endian
+            (at the start) or big-endian
+  Ctrl-V    type a value over the bytes from the cursor: TYPE NUMBER, as in
+            u32 0x12345678, i16 -2, f64 -0.1. TYPE is u8 i8 u16 i16 u32 i32
+            u64 i64 f32 f64; left out, the last one typed (u8 at first).
+            The bytes are changed bytes of the page, as if typed one by one.
   ESC       leave a prompt
   Ctrl-C    end at once, saving nothing
   Alt-1 .. Alt-0 work as F1 .. F10 where the terminal keeps function keys.
+  In the help window, F1 turns to a second page with the keys beyond the
+  first, and back; any other key closes the window.
 
 Browser keys:
   arrows    move the highlight
@@ -62,10 +74,11 @@ Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
   1      the file could not be opened, or no terminal
   2      bad usage: an unknown option or a second argument
-  errno  a runtime error ("Runtime error NNN at ..."), NNN is the number
-  129    hangup, or the terminal went away
-  128+n  ended by signal n (143 for SIGTERM)
-  255    Ctrl-C, SIGINT or SIGQUIT
+  errno  a runtime error ("Runtime error NNN at ..."): NNN, the system's error
+         number, which can be 1 or 2 as well; standard error tells which
+  129    hangup (SIGHUP), or the terminal went away
+  255    Ctrl-C or SIGINT, after "^C"; SIGQUIT, without it
+  128+n  ended by any other signal n (143 for SIGTERM), without "^C"
 )";
 
 const option kLongOptions[] = {

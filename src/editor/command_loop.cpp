@@ -2,6 +2,8 @@
 
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "editor/typed_value.h"
+#include "inspector/inspector_row.h"
 #include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
@@ -19,8 +21,8 @@ namespace {
 
 constexpr std::string_view kKeySummary =
     "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
-
-constexpr uint8_t kCtrlO = 15;
+// View only: F3 and F4 only beep, so the summary names only the keys that work.
+constexpr std::string_view kViewOnlyKeySummary = "F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
 
 enum Scan : uint8_t {
   kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
@@ -28,6 +30,8 @@ enum Scan : uint8_t {
   kShiftF7 = 90, kShiftF8 = 91,
   kCtrlEnd = 117, kCtrlHome = 119,
 };
+
+enum Control : uint8_t { kCtrlE = 5, kCtrlO = 15, kCtrlT = 20, kCtrlV = 22 };
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -132,39 +136,61 @@ void DispatchExtended(Editor& ed) {
   }
 }
 
+// Control keys the design leaves without a command: the value row, typed values
+// and the way back after a jump.
+void DispatchControl(Editor& ed) {
+  auto& s = ed.State;
+  switch (s.LastKey) {
+    case kCtrlT: s.Inspector = NextView(s.Inspector); break;
+    case kCtrlE: s.Order = OtherOrder(s.Order); break;
+    case kCtrlV: if (s.PageLength > 0) TypeValue(ed); break;
+    case kCtrlO: JumpBack(ed); break;
+    default: break;
+  }
+}
+
 void Dispatch(Editor& ed) {
   auto& s = ed.State;
   if (s.LastKey == 0) {
     DispatchExtended(ed);
-  } else if ((s.LastKey == 16 || s.LastKey >= 32) && s.PageLength > 0) {
-    ByteEntry(ed);
-  } else if (s.LastKey == kCtrlO) {
-    JumpBack(ed);
+  } else if (s.LastKey == 16 || s.LastKey >= 32) {
+    if (s.PageLength > 0) ByteEntry(ed);
+  } else {
+    DispatchControl(ed);
   }
 }
 
-void WriteKeySummary(Console& con) {
+// Row 23 from column 3, the summary's whole width, so that nothing of a longer
+// text stays behind it; a notice comes with a beep.
+void WriteRow23(Console& con, std::string text, bool beep = false) {
+  text.resize(kKeySummary.size(), ' ');
   con.TextAttr = 15;
   con.ConsoleGoTo(3, 23);
-  WriteText(con, kKeySummary);
+  WriteText(con, beep ? "\a" + text : text);
 }
 
-// noteShown: row 23 holds a command's note, which the next key takes away.
-void KeyPass(Editor& ed, bool noteShown) {
+void WriteKeySummary(Editor& ed) {
+  WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary));
+}
+
+// noticeShown: row 23 holds a notice or a note, which gives way to the key
+// summary with the next key.
+void KeyPass(Editor& ed, bool noticeShown) {
   auto& s = ed.State;
   Console& con = ed.Con;
   do {
     DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
     ShowPosition(ed);
+    ShowInspector(ed);
     const auto mode = static_cast<size_t>(s.EditMode);
     con.ConsoleGoTo(GridStartColumn[mode] + GridColumnStep[mode] * s.CursorColumn, s.CursorRow + 6);
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
     s.KeyPending = false;
-    if (noteShown) {
-      WriteKeySummary(con);
-      noteShown = false;
-    }
     s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
+    if (noticeShown) {
+      WriteKeySummary(ed);
+      noticeShown = false;
+    }
     Dispatch(ed);
   } while (!s.Redraw && !s.QuitRequested);
 }
@@ -179,22 +205,19 @@ void CommandLoop(Editor& ed) {
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
-    const bool noteShown = s.Notice.empty() && !s.Note.Label.empty();
+    const bool notice = !s.Notice.empty() || !s.Note.Label.empty();
     if (!s.Notice.empty()) {
-      // Said once, where the user looks after a question, and kept until the next redraw.
-      con.TextAttr = 15;
-      con.ConsoleGoTo(3, 23);
-      s.Notice.resize(kKeySummary.size(), ' ');
-      WriteText(con, "\a" + s.Notice);
+      // Said once, where the user looks after a question, until the next key.
+      WriteRow23(con, s.Notice, true);
       s.Notice.clear();
-    } else if (noteShown) {
+    } else if (!s.Note.Label.empty()) {
       ShowPromptLine(ed, 15, s.Note.Label, s.Note.Text);
     } else {
-      WriteKeySummary(con);
+      WriteKeySummary(ed);
     }
     s.Note = RowNote{};
     s.Redraw = false;
-    KeyPass(ed, noteShown);
+    KeyPass(ed, notice);
   }
 }
 

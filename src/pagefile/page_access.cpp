@@ -13,6 +13,7 @@ constexpr size_t kMessageWidth = 80;
 
 void FatalError(Console& con, std::string_view message, int exitCode, std::string detail) {
   const std::string text(message.substr(0, kMessageWidth));
+  BlankBottomRow(con);
   con.ConsoleGoTo(1, 25);
   con.ConsoleWrite("\a\r\n");
   con.ConsoleWrite(text);

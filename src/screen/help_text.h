@@ -1,5 +1,6 @@
 #pragma once
-// The key summary of the help window, also printed by --help.
+// The key summary of the help window, and its second page with the keys the
+// program has beyond it.
 #include <array>
 #include <string_view>
 
@@ -16,6 +17,27 @@ constexpr std::array<std::string_view, 10> kHelpLines = {
     "   PgDn/PgUp     : next/previous page",
     "   ESC    : General Abort Key",
     "   Ctrl-P : Enter text control characters",
+};
+
+// The second page, one text per window row (16 rows; empty texts are blank
+// rows). Rows 12 to 15 are free for more keys.
+constexpr std::array<std::string_view, 16> kMoreKeysLines = {
+    "",
+    "   Shift-F7      : search for hex bytes, as 7F 45 4C 46",
+    "   Shift-F8      : search backward for the same text",
+    "   Alt-1..Alt-0  : F1..F10, for terminals that keep them",
+    "   Ctrl-C        : end at once, saving nothing",
+    "",
+    "   Ctrl-T        : value row: 8-32 bit, 64 bit, float, off",
+    "   Ctrl-E        : byte order: little-endian, big-endian",
+    "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
+    "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "   F1: the first page again; any other key closes",
 };
 
 }  // namespace quor

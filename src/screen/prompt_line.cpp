@@ -18,6 +18,7 @@ class PromptLine {
   PromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
              const std::function<bool(const std::string&)>& accept)
       : ed_(ed), con_(ed.Con), oneKey_(maximum < 2), accept_(accept) {
+    BlankBottomRow(con_);
     con_.TextAttr = static_cast<uint8_t>(attribute);
     con_.ConsoleGoTo(3, kRow);
     WriteText(con_, std::string(76, ' '));
@@ -36,6 +37,9 @@ class PromptLine {
   std::string Run() {
     ed_.State.InputAborted = false;
     uint8_t key = 0;
+    // A question is answered by a key pressed after it appeared, never by one
+    // typed ahead of it for something else.
+    if (oneKey_) con_.DropWaitingKeys();
     for (;;) {
       DrawField();
       key = con_.ConsoleGetKey();

@@ -4,17 +4,33 @@
 set -euo pipefail
 
 QUOR=${QUOR:?set QUOR to the quor binary}
+# quor runs in other folders than this one: a path is made absolute, a bare
+# name is looked up on PATH.
+case $QUOR in
+  */*) found=$(realpath -e -- "$QUOR" 2>/dev/null) || { echo "no such file: $QUOR" >&2; exit 1; } ;;
+  *) found=$(command -v -- "$QUOR") || { echo "not on PATH: $QUOR" >&2; exit 1; } ;;
+esac
+[ -f "$found" ] && [ -x "$found" ] || { echo "not an executable file: $QUOR" >&2; exit 1; }
+QUOR=$found
+command -v tmux >/dev/null || { echo "tmux is not installed (.ci/deps installs it)" >&2; exit 1; }
 E2E_TMP=$(mktemp -d /tmp/quor-e2e-XXXXXX)
 SOCKET="quor-e2e-$$"
+# Where tmux keeps the socket of -L "$SOCKET"; its server leaves it there when killed.
+SOCKET_FILE="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
 SESSION=quor
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
+# Whatever the outcome, a failure, an error or a signal, nothing is left behind.
 cleanup() {
   tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  rm -f "$SOCKET_FILE"
   chmod -R u+rwx "$E2E_TMP" 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 fail() {
   echo "FAIL: $*" >&2
@@ -83,6 +99,13 @@ wait_for() { eventually "the pane never showed: $1" pane_has "$1"; }
 # wait_row N TEXT: until row N shows TEXT; wait_row_is N TEXT: until it is TEXT.
 wait_row() { eventually "row $1 never showed: $2" row_has "$1" "$2"; }
 wait_row_is() { eventually "row $1 never read: $2" row_is "$1" "$2"; }
+
+# answer QUESTION KEY: a question takes only a key pressed once it is on the
+# screen, so the key goes when the pane shows it.
+answer() {
+  wait_for "$1"
+  keys "$2"
+}
 
 # Absences are checked only once something later on the screen proves that the
 # redraw which should have removed them is complete.

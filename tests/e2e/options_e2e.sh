@@ -65,9 +65,11 @@ wait_for "Really Quit"
 keys y
 expect_exit 0
 
-# View-only: the title bar says so, typing changes nothing and nothing asks to save.
+# View-only: the title bar says so, the key summary names only the keys that
+# work, typing changes nothing and nothing asks to save.
 start_quor -r data.bin
 wait_for "VIEW ONLY"
+wait_row 23 "│ F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit   "
 keys 4 1 F2 F2 Z
 keys F4 F9 Right
 grep -qF "Save changes" <<<"$(pane)" && fail "a view-only page asked to be saved"

@@ -33,7 +33,8 @@ tmux -L "$SOCKET" resize-window -t "$SESSION" -x 80 -y 25
 wait_row 4 "│ glyphs.bin "
 wait_row 24 "└───"
 
-keys F10 y
+keys F10
+answer "Really Quit?" y
 expect_exit 0
 expect_restored
 exit 0

@@ -48,12 +48,13 @@ expect_stderr "^C"
 expect_restored
 [ "$(cat "$E2E_TMP/data.bin")" = ABCDEFGH ] || fail "Ctrl-C saved something"
 
-# SIGTERM ends the same way, with 128 + 15.
+# SIGTERM ends with 128 + 15, saves nothing and says nothing: "^C" is for Ctrl-C.
 start_quor data.bin
 wait_for "F1-Help"
 kill -TERM "$(quor_pid)" || fail "no quor process to signal"
 expect_exit 143
 expect_restored
+grep -qF "^C" "$E2E_TMP/stderr" && fail "SIGTERM wrote ^C"
 
 # Options need no terminal.
 "$QUOR" --version | grep -qx "Quorlin 1.02" || fail "--version"

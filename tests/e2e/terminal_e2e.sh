@@ -48,7 +48,9 @@ for term in xterm-256color screen linux xterm; do
   edit
   keys Right Down
   expected=$(settled)
-  keys F10 y n
+  keys F10
+  answer "Really Quit?" y
+  answer "Save changes?" n
   expect_exit 0
 
   E2E_TERM=$term start_quor data.bin
@@ -66,7 +68,9 @@ for term in xterm-256color screen linux xterm; do
   kill -TSTP "$pid"
   kill -CONT "$pid"
   until_pane_is "$expected" "$term: the screen is not exact after the alternate screen came back"
-  keys F10 y n
+  keys F10
+  answer "Really Quit?" y
+  answer "Save changes?" n
   expect_exit 0
 done
 exit 0

@@ -255,6 +255,28 @@ int open64(const char* path, int flags, ...) {
   return quor::test::Open(true, path, flags, mode);
 }
 
+// What _FORTIFY_SOURCE makes of the calls above: the same faults, and the same
+// overflow check the C library's versions make.
+[[noreturn]] void __chk_fail();
+int __open_2(const char* path, int flags) { return quor::test::Open(false, path, flags, 0); }
+int __open64_2(const char* path, int flags) { return quor::test::Open(true, path, flags, 0); }
+ssize_t __read_chk(int fd, void* buffer, size_t count, size_t room) {
+  if (count > room) __chk_fail();
+  return quor::test::Read(fd, buffer, count, 0, false);
+}
+ssize_t __pread_chk(int fd, void* buffer, size_t count, off_t offset, size_t room) {
+  if (count > room) __chk_fail();
+  return quor::test::Read(fd, buffer, count, offset, true);
+}
+ssize_t __pread64_chk(int fd, void* buffer, size_t count, off64_t offset, size_t room) {
+  if (count > room) __chk_fail();
+  return quor::test::Read(fd, buffer, count, offset, true);
+}
+char* __getcwd_chk(char* buffer, size_t size, size_t room) {
+  if (size > room) __chk_fail();
+  return getcwd(buffer, size);
+}
+
 ssize_t read(int fd, void* buffer, size_t count) { return quor::test::Read(fd, buffer, count, 0, false); }
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
   return quor::test::Read(fd, buffer, count, offset, true);

@@ -58,4 +58,17 @@ std::vector<PcKey> ParseKeyScript(std::string_view script) {
   return keys;
 }
 
+std::string Spelled(std::string_view text) {
+  std::string script;
+  for (const char c : text) {
+    if (!script.empty()) script += ' ';
+    if (c == ' ') {
+      script += "Space";
+    } else {
+      script += c;
+    }
+  }
+  return script;
+}
+
 }  // namespace quor::test

@@ -1,5 +1,6 @@
 #pragma once
 // Key scripts for tests: "F2 4 1 PgDn Y" as the PC keys a user would type.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,5 +13,8 @@ namespace quor::test {
 // Ctrl-A..Ctrl-Z, #N (the character code N); any other token is one character
 // (UTF-8, given as its code page 437 code).
 std::vector<PcKey> ParseKeyScript(std::string_view script);
+
+// The key script that types this text at a prompt: "u32 7" gives "u 3 2 Space 7".
+std::string Spelled(std::string_view text);
 
 }  // namespace quor::test

@@ -1,5 +1,9 @@
 #pragma once
 // A terminal stand-in for tests: keys come from a script, nothing is shown.
+// A script's keys arrive one at a time, each when the program waits for a key
+// (after presenting the screen before it), so a key answers what the screen
+// showed when it was typed. Keys typed ahead are already waiting: a look for
+// typed keys finds them, and so does a question, which drops them.
 #include <deque>
 #include <functional>
 #include <map>

@@ -1,0 +1,50 @@
+#include "editor/typed_value.h"
+
+#include <utility>
+
+#include "inspector/value_bytes.h"
+#include "inspector/value_text.h"
+#include "inspector/value_type.h"
+#include "screen/prompt_line.h"
+
+namespace quor {
+namespace {
+
+// "u64 0xFFFFFFFFFFFFFFFF" and "f64 -2.2250738585072014e-308" with room to spare.
+constexpr int kFieldLength = 40;
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Said on row 23, with a beep, at the redraw that follows.
+void Refuse(EditorState& s, std::string why) { s.Notice = std::move(why); }
+
+std::string NoRoom(const EditorState& s, ValueType type, int left) {
+  const int width = ValueWidth(type);
+  const char* end = s.LoadedPage == s.LastPage ? "file" : "page";
+  return std::string(ValueTypeName(type)) + " needs " + std::to_string(width) + " bytes; " + std::to_string(left) +
+         (left == 1 ? " byte is" : " bytes are") + " left to the end of the " + end;
+}
+
+}  // namespace
+
+void TypeValue(Editor& ed) {
+  auto& s = ed.State;
+  s.Redraw = true;
+  if (s.ReadOnly) return Refuse(s, "View only: no value can be typed");
+  // The text as edited is offered again next time, after ESC and a refusal too.
+  s.ValueText = PromptInput(ed, 15, "Value:", s.ValueText, kFieldLength);
+  if (s.InputAborted || IsBlank(s.ValueText)) return;
+  const ValueParse parsed = ParseValue(s.ValueText, s.LastValueType);
+  if (!parsed.Value) return Refuse(s, parsed.Error);
+  const ValueType type = parsed.Value->Type;
+  const int width = ValueWidth(type);
+  const int left = s.PageLength - s.CursorOffset;
+  if (width > left) return Refuse(s, NoRoom(s, type, left));
+  StoreBits(parsed.Value->Bits, width, s.Order, s.PageBuffer.data() + s.CursorOffset);
+  s.LastValueType = type;
+  const int last = s.CursorOffset + width - 1;
+  s.CursorColumn = static_cast<int16_t>(last % 8);
+  s.CursorRow = static_cast<int16_t>(last / 8);
+}
+
+}  // namespace quor

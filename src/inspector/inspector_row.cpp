@@ -1,0 +1,111 @@
+#include "inspector/inspector_row.h"
+
+#include <span>
+
+#include "inspector/value_bytes.h"
+#include "inspector/value_text.h"
+#include "inspector/value_type.h"
+
+namespace quor {
+namespace {
+
+constexpr int kBottomRow = 25;
+constexpr uint8_t kRowAttr = 7;  // as the page's unchanged bytes
+
+struct Field {
+  ValueType Type;
+  int Width;  // the longest text the type's values give
+};
+
+struct Group {
+  std::string_view Label;
+  std::span<const Field> Fields;
+};
+
+constexpr Field k8[] = {{ValueType::kU8, 3}, {ValueType::kI8, 4}};
+constexpr Field k16[] = {{ValueType::kU16, 5}, {ValueType::kI16, 6}};
+constexpr Field k32[] = {{ValueType::kU32, 10}, {ValueType::kI32, 11}};
+constexpr Field k64[] = {{ValueType::kU64, 20}, {ValueType::kI64, 20}};
+// Nine significant digits at most for a float and seventeen for a double, with
+// the sign, the point and the exponent.
+constexpr Field kF32[] = {{ValueType::kF32, 15}};
+constexpr Field kF64[] = {{ValueType::kF64, 24}};
+
+// Integers by width, each unsigned and then signed.
+constexpr Group kSmall[] = {{"8:", k8}, {"16:", k16}, {"32:", k32}};
+constexpr Group kWide[] = {{"64:", k64}};
+constexpr Group kFloats[] = {{"f32:", kF32}, {"f64:", kF64}};
+
+std::span<const Group> GroupsOf(InspectorView view) {
+  switch (view) {
+    case InspectorView::kSmallIntegers: return kSmall;
+    case InspectorView::kWideIntegers: return kWide;
+    case InspectorView::kFloats: return kFloats;
+    case InspectorView::kOff: break;
+  }
+  return {};
+}
+
+void AppendRightAligned(std::string& row, const std::string& text, int width) {
+  if (static_cast<int>(text.size()) < width) row.append(static_cast<size_t>(width) - text.size(), ' ');
+  row += text;
+}
+
+}  // namespace
+
+std::string ViewText(InspectorView view, ByteOrder order, const BytesAhead& bytes) {
+  if (view == InspectorView::kOff) return {};
+  std::string row = order == ByteOrder::kLittleEndian ? "LE" : "BE";
+  for (const Group& group : GroupsOf(view)) {
+    row += ' ';
+    row += group.Label;
+    for (const Field& field : group.Fields) {
+      const int width = ValueWidth(field.Type);
+      std::string value = "-";
+      if (bytes.Count >= width) value = FormatValue(field.Type, LoadBits(bytes.Bytes.data(), width, order));
+      row += ' ';
+      AppendRightAligned(row, value, field.Width);
+    }
+  }
+  return row;
+}
+
+std::string ValueRowText(std::string_view view, std::string_view tail) {
+  std::string row(view.substr(0, kViewWidth));
+  if (!tail.empty()) {
+    row.resize(kViewWidth + 1, ' ');
+    row += tail.substr(0, kTailWidth);
+  }
+  return row;
+}
+
+void ShowInspector(Editor& ed, std::string_view tail) {
+  Console& con = ed.Con;
+  const auto& s = ed.State;
+  const std::string view = ViewText(s.Inspector, s.Order, BytesFromCursor(ed, 8));
+  const int column = con.ConsoleColumn();
+  const int row = con.ConsoleRow();
+  const uint8_t attr = con.TextAttr;
+  con.TextAttr = kRowAttr;
+  con.ConsoleClearRow(kBottomRow);
+  con.ConsoleGoTo(1, kBottomRow);
+  con.ConsoleWrite(ValueRowText(view, tail));
+  con.TextAttr = attr;
+  con.ConsoleGoTo(column, row);
+}
+
+InspectorView NextView(InspectorView view) {
+  switch (view) {
+    case InspectorView::kSmallIntegers: return InspectorView::kWideIntegers;
+    case InspectorView::kWideIntegers: return InspectorView::kFloats;
+    case InspectorView::kFloats: return InspectorView::kOff;
+    case InspectorView::kOff: break;
+  }
+  return InspectorView::kSmallIntegers;
+}
+
+ByteOrder OtherOrder(ByteOrder order) {
+  return order == ByteOrder::kLittleEndian ? ByteOrder::kBigEndian : ByteOrder::kLittleEndian;
+}
+
+}  // namespace quor
