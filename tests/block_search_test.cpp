@@ -476,25 +476,30 @@ class MeasuringTerminal : public test::ScriptTerminal {
   int64_t during = 0;
 };
 
+// The worker's buffer (a piece and the text's length, 260 KiB) is mapped for
+// the search and given back after it. With more threads the helpers' buffers
+// are there only if they took a piece, so only the caller's own is certain.
 TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", Dots(4 << 20, {}));
-  for (const bool backward : {false, true}) {
-    SCOPED_TRACE(backward ? "backward" : "forward");
-    MeasuringTerminal term;
-    Console con{term};
-    Editor ed{con};
-    OpenEditFile(ed, path);
-    GoToPage(ed, backward ? ed.State.LastPage : 0);
-    ed.State.SearchText = "absent";
-    if (backward) {
-      SearchBackward(ed);
-    } else {
-      SearchNext(ed);
+  for (const int workers : {1, 4}) {
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (backward ? "backward, " : "forward, ") << workers << " threads");
+      MeasuringTerminal term;
+      Console con{term};
+      Editor ed{con};
+      OpenEditFile(ed, path);
+      GoToPage(ed, backward ? ed.State.LastPage : 0);
+      ed.State.SearchText = "absent";
+      if (backward) {
+        SearchBackStepByStep(ed, true, kSearchBlockBytes, workers);
+      } else {
+        SearchStepByStep(ed, true, kSearchBlockBytes, workers);
+      }
+      const int64_t after = ResidentBytes();
+      EXPECT_GT(term.during, 0);
+      EXPECT_LT(after, term.during - static_cast<int64_t>(kSearchBlockBytes * 3 / 4)) << "the buffer is still held";
     }
-    const int64_t after = ResidentBytes();
-    EXPECT_GT(term.during, 0);
-    EXPECT_LT(after, term.during - (512 << 10)) << "the 1 MiB block is still held";
   }
 }
 
