@@ -1,5 +1,6 @@
-// Shift-F7 with ?? for any byte: typed, at the edges of pages, blocks and the
-// file, and the block path against the walk through the pages for masked texts.
+// Shift-F7 with ?? for any byte through a changed page and at the edges of
+// blocks, and the block path against the walk through the pages for masked
+// texts. The typed cases are among those of search_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,64 +21,6 @@ using namespace search_test;
 using test::ReadAll;
 using test::Session;
 using test::TempDir;
-
-struct MaskedKeys {
-  const char* name;
-  size_t size;
-  std::vector<Placed> placed;
-  const char* keys;
-  int64_t offset;
-  const char* row23 = "F1-Help";
-};
-
-void PrintTo(const MaskedKeys& c, std::ostream* os) { *os << c.name << ": " << c.keys; }
-
-class MaskedSearchKeys : public ::testing::TestWithParam<MaskedKeys> {};
-
-TEST_P(MaskedSearchKeys, EndOnTheOffset) {
-  const auto& c = GetParam();
-  TempDir dir;
-  const std::string file = Dots(c.size, c.placed);
-  const std::string path = dir.Write("f.bin", file);
-  Session run(c.keys);
-  const test::Outcome out = run.Run(path);
-  ASSERT_TRUE(out.ScriptRanOut) << out.Report;
-  ExpectOnOffset(run.Ed.State, c.offset, file);
-  EXPECT_EQ(run.Row(4, 58, 66), DecimalField(c.offset));
-  const std::string row23 = c.row23;
-  EXPECT_EQ(run.Row(23, 3, 2 + static_cast<int>(row23.size())), row23);
-  EXPECT_EQ(run.Con.BellCount(), 0);
-  EXPECT_EQ(ReadAll(path), file);
-}
-
-const std::vector<Placed> kExes = {
-    {50, "MZ..PX"}, {100, std::string("MZ\x90\x00PE", 6)}, {300, "MZ\x01\xFFPE"}, {500, "mZ..PE"}};
-#define MZ_PE "Shift-F7 4 D 5 A ? ? ? ? 5 0 4 5 Enter"
-
-INSTANTIATE_TEST_SUITE_P(
-    Typed, MaskedSearchKeys,
-    ::testing::Values(
-        MaskedKeys{"AnyByteInTheMiddle", 600, kExes, MZ_PE, 100},
-        MaskedKeys{"WithSpacesAndLowerCase", 600, kExes, "Shift-F7 4 d Space 5 a Space ? ? ? ? Space 5 0 4 5 Enter",
-                   100},
-        MaskedKeys{"F8GoesOnWithTheMask", 600, kExes, MZ_PE " F8", 300},
-        MaskedKeys{"F8FindsNoMore", 600, kExes, MZ_PE " F8 F8", 599, "Not found: 4D 5A ?? ?? 50 45"},
-        MaskedKeys{"ShiftF8GoesBackWithTheMask", 600, kExes, "Ctrl-End " MZ_PE " Shift-F8", 300,
-                   "F1-Help"},
-        MaskedKeys{"FirstByteAny", 600, kExes, "Shift-F7 ? ? 5 A Enter", 50},
-        MaskedKeys{"LastByteAny", 600, kExes, "F5 6 0 Enter Shift-F7 4 D ? ? Enter", 100},
-        MaskedKeys{"AtByteZeroBackward", 300, {{0, "MZ\x10\x20PE"}}, "Ctrl-End " MZ_PE " Shift-F8", 0},
-        MaskedKeys{"EndingOnTheLastByte", 300, {{294, "MZ\x10\x20PE"}}, MZ_PE, 294},
-        MaskedKeys{"AnyByteCannotRunPastTheEnd", 300, {{298, "PE"}}, "Shift-F7 5 0 4 5 ? ? Enter", 299,
-                   "Not found: 50 45 ??"},
-        MaskedKeys{"AcrossAPageEdge", 400, {{125, "MZ\x10\x20PE"}}, MZ_PE, 125},
-        MaskedKeys{"AcrossAPageEdgeBackward", 400, {{125, "MZ\x10\x20PE"}}, "Ctrl-End " MZ_PE " Shift-F8", 125},
-        MaskedKeys{"OverlapsFirst", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter", 10},
-        MaskedKeys{"OverlapsLast", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter F8 F8 F8", 13},
-        MaskedKeys{"OverlapsThenNone", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter F8 F8 F8 F8", 39,
-                   "Not found: 41 ?? 41"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
-#undef MZ_PE
 
 // While the page in memory holds changes the walk through the pages compares:
 // byte 0 changed to q, a masked match within the page, then one whose

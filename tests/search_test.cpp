@@ -93,6 +93,35 @@ INSTANTIATE_TEST_SUITE_P(
         Searching{"EmptyF7DoesNothing", 300, {{2, "."}}, "Right F7 Enter", 1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Shift-F7 with ?? for any byte.
+const std::vector<Placed> kExes = {
+    {50, "MZ..PX"}, {100, std::string("MZ\x90\x00PE", 6)}, {300, "MZ\x01\xFFPE"}, {500, "mZ..PE"}};
+#define MZ_PE "Shift-F7 4 D 5 A ? ? ? ? 5 0 4 5 Enter"
+
+INSTANTIATE_TEST_SUITE_P(
+    Masked, SearchKeys,
+    ::testing::Values(
+        Searching{"AnyByteInTheMiddle", 600, kExes, MZ_PE, 100},
+        Searching{"WithSpacesAndLowerCase", 600, kExes, "Shift-F7 4 d Space 5 a Space ? ? ? ? Space 5 0 4 5 Enter",
+                   100},
+        Searching{"F8GoesOnWithTheMask", 600, kExes, MZ_PE " F8", 300},
+        Searching{"F8FindsNoMore", 600, kExes, MZ_PE " F8 F8", 599, "Not found: 4D 5A ?? ?? 50 45"},
+        Searching{"ShiftF8GoesBackWithTheMask", 600, kExes, "Ctrl-End " MZ_PE " Shift-F8", 300},
+        Searching{"FirstByteAny", 600, kExes, "Shift-F7 ? ? 5 A Enter", 50},
+        Searching{"LastByteAny", 600, kExes, "F5 6 0 Enter Shift-F7 4 D ? ? Enter", 100},
+        Searching{"AtByteZeroBackward", 300, {{0, "MZ\x10\x20PE"}}, "Ctrl-End " MZ_PE " Shift-F8", 0},
+        Searching{"EndingOnTheLastByte", 300, {{294, "MZ\x10\x20PE"}}, MZ_PE, 294},
+        Searching{"AnyByteCannotRunPastTheEnd", 300, {{298, "PE"}}, "Shift-F7 5 0 4 5 ? ? Enter", 299,
+                   "Not found: 50 45 ??"},
+        Searching{"AcrossAPageEdge", 400, {{125, "MZ\x10\x20PE"}}, MZ_PE, 125},
+        Searching{"AcrossAPageEdgeBackward", 400, {{125, "MZ\x10\x20PE"}}, "Ctrl-End " MZ_PE " Shift-F8", 125},
+        Searching{"OverlapsFirst", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter", 10},
+        Searching{"OverlapsLast", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter F8 F8 F8", 13},
+        Searching{"OverlapsThenNone", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter F8 F8 F8 F8", 39,
+                   "Not found: 41 ?? 41"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+#undef MZ_PE
+
 TEST(Search, EscAtThePromptKeepsTheEditedText) {
   TempDir dir;
   Session run("F7 x y Enter F7 Backspace Backspace a b Esc");

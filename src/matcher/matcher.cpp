@@ -57,12 +57,6 @@ kernel::Scan PortableBackward(const kernel::Pattern& p, const uint8_t* data, siz
   return kernel::Scan{kNone, 0, work};
 }
 
-Matcher::Scan Converted(const kernel::Scan& scan) {
-  Matcher::Scan result{std::nullopt, scan.Reached, scan.Work};
-  if (scan.Found != kNone) result.Found = scan.Found;
-  return result;
-}
-
 }  // namespace
 
 Matcher::Isa Matcher::Fastest() {
@@ -85,8 +79,25 @@ std::vector<Matcher::Isa> Matcher::Runnable() {
   return all;
 }
 
-Matcher::Matcher(const SearchPattern& pattern, Isa isa)
-    : bytes_(pattern.Bytes()), care_(bytes_.size()), masked_(pattern.Masked()), anyFixed_(false), isa_(isa) {
+Matcher::Matcher(const SearchPattern& pattern, [[maybe_unused]] Isa isa)
+    : bytes_(pattern.Bytes()),
+      care_(bytes_.size()),
+      masked_(pattern.Masked()),
+      anyFixed_(false),
+      forward_(PortableForward),
+      backward_(PortableBackward) {
+#if defined(QUOR_AVX2_KERNEL)
+  if (isa == Isa::kAvx2) {
+    forward_ = kernel::ForwardAvx2;
+    backward_ = kernel::BackwardAvx2;
+  }
+#endif
+#if defined(__x86_64__)
+  if (isa == Isa::kSse2) {
+    forward_ = kernel::ForwardSse2;
+    backward_ = kernel::BackwardSse2;
+  }
+#endif
   for (size_t k = 0; k < bytes_.size(); ++k) {
     care_[k] = pattern.AnyAt(k) ? 0x00 : 0xFF;
     if (!pattern.AnyAt(k) && !anyFixed_) {
@@ -108,37 +119,26 @@ Matcher::Matcher(const SearchPattern& pattern, Isa isa)
   }
 }
 
+Matcher::Scan Matcher::Run(Kernel loop, const uint8_t* data, size_t starts, size_t budget) const {
+  const kernel::Pattern p{reinterpret_cast<const uint8_t*>(bytes_.data()), care_.data(), bytes_.size(), masked_,
+                          first_, second_};
+  const kernel::Scan scan = loop(p, data, starts, budget);
+  Scan result{std::nullopt, scan.Reached, scan.Work};
+  if (scan.Found != kNone) result.Found = scan.Found;
+  return result;
+}
+
 Matcher::Scan Matcher::First(const uint8_t* data, size_t starts, size_t budget) const {
   if (starts == 0) return Scan{std::nullopt, 0, 0};
   // Without a fixed byte every start matches.
   if (!anyFixed_) return Scan{0, 0, 1};
-  const kernel::Pattern p{reinterpret_cast<const uint8_t*>(bytes_.data()), care_.data(), bytes_.size(), masked_,
-                          first_, second_};
-  switch (isa_) {
-#if defined(QUOR_AVX2_KERNEL)
-    case Isa::kAvx2: return Converted(kernel::ForwardAvx2(p, data, starts, budget));
-#endif
-#if defined(__x86_64__)
-    case Isa::kSse2: return Converted(kernel::ForwardSse2(p, data, starts, budget));
-#endif
-    default: return Converted(PortableForward(p, data, starts, budget));
-  }
+  return Run(forward_, data, starts, budget);
 }
 
 Matcher::Scan Matcher::Last(const uint8_t* data, size_t starts, size_t budget) const {
   if (starts == 0) return Scan{std::nullopt, 0, 0};
   if (!anyFixed_) return Scan{starts - 1, starts - 1, 1};
-  const kernel::Pattern p{reinterpret_cast<const uint8_t*>(bytes_.data()), care_.data(), bytes_.size(), masked_,
-                          first_, second_};
-  switch (isa_) {
-#if defined(QUOR_AVX2_KERNEL)
-    case Isa::kAvx2: return Converted(kernel::BackwardAvx2(p, data, starts, budget));
-#endif
-#if defined(__x86_64__)
-    case Isa::kSse2: return Converted(kernel::BackwardSse2(p, data, starts, budget));
-#endif
-    default: return Converted(PortableBackward(p, data, starts, budget));
-  }
+  return Run(backward_, data, starts, budget);
 }
 
 }  // namespace quor

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "matcher/kernel.h"
 #include "matcher/search_pattern.h"
 
 namespace quor {
@@ -39,12 +40,15 @@ class Matcher {
   Scan Last(const uint8_t* data, size_t starts, size_t budget) const;
 
  private:
+  using Kernel = kernel::Scan (*)(const kernel::Pattern&, const uint8_t*, size_t, size_t);
+  Scan Run(Kernel loop, const uint8_t* data, size_t starts, size_t budget) const;
+
   std::string bytes_;
   std::vector<uint8_t> care_;
   bool masked_;
   bool anyFixed_;
   size_t first_ = 0, second_ = 0;
-  Isa isa_;
+  Kernel forward_, backward_;
 };
 
 }  // namespace quor

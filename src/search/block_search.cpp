@@ -79,14 +79,25 @@ class ReadAhead {
   int fd_;
 };
 
-WalkOutcome Walk(Editor& ed, Search& search) {
+// The walk, and the cursor where it ended: on the match, where ESC stopped it,
+// or where the design puts it when there is none.
+SearchEnd Walk(Editor& ed, Search& search, int64_t stoppedOn, int64_t noneOn) {
   const ReadAhead advice(ed.File.Descriptor(), search.setup.Direction);
   const WalkOutcome outcome = WalkInPieces(ed, search.setup);
-  // A read that fails is not the end of the file: saying "no match" would be a lie.
-  if (outcome.What == WalkOutcome::Kind::kFailed) {
-    RuntimeErrorStop(ed.Con, outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
+  switch (outcome.What) {
+    case WalkOutcome::Kind::kFound:
+      PlaceCursorAt(ed, outcome.At);
+      return SearchEnd::kFound;
+    case WalkOutcome::Kind::kStopped:
+      PlaceCursorAt(ed, outcome.At + stoppedOn);
+      return SearchEnd::kStopped;
+    case WalkOutcome::Kind::kFailed:
+      // A read that fails is not the end of the file: saying "no match" would be a lie.
+      RuntimeErrorStop(ed.Con, outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
+    default:
+      PlaceCursorAt(ed, noneOn);
+      return SearchEnd::kNotFound;
   }
-  return outcome;
 }
 
 }  // namespace
@@ -98,18 +109,8 @@ SearchEnd SearchRestOfFile(Editor& ed, size_t blockBytes, int workers) {
   const int64_t startLimit = s.FileSize - search.reach;
   search.setup.From = CursorAt(s) + 1;
   search.setup.NextRun = [&](int64_t from) { return search.extents.From(from, startLimit); };
-  const WalkOutcome outcome = Walk(ed, search);
-  switch (outcome.What) {
-    case WalkOutcome::Kind::kFound:
-      PlaceCursorAt(ed, outcome.At);
-      return SearchEnd::kFound;
-    case WalkOutcome::Kind::kStopped:
-      PlaceCursorAt(ed, outcome.At - 1);
-      return SearchEnd::kStopped;
-    default:
-      PlaceCursorAt(ed, s.FileSize - 1);
-      return SearchEnd::kNotFound;
-  }
+  // Stopped, on the start tried last.
+  return Walk(ed, search, -1, s.FileSize - 1);
 }
 
 SearchEnd SearchFileBackward(Editor& ed, size_t blockBytes, int workers) {
@@ -120,18 +121,7 @@ SearchEnd SearchFileBackward(Editor& ed, size_t blockBytes, int workers) {
   // Runs as long as a round takes: each look for one costs a few calls.
   const auto span = static_cast<int64_t>(blockBytes) * kMostPiecesPerRound;
   search.setup.NextRun = [&](int64_t below) { return search.extents.Before(below, span); };
-  const WalkOutcome outcome = Walk(ed, search);
-  switch (outcome.What) {
-    case WalkOutcome::Kind::kFound:
-      PlaceCursorAt(ed, outcome.At);
-      return SearchEnd::kFound;
-    case WalkOutcome::Kind::kStopped:
-      PlaceCursorAt(ed, outcome.At);
-      return SearchEnd::kStopped;
-    default:
-      PlaceCursorAt(ed, 0);
-      return SearchEnd::kNotFound;
-  }
+  return Walk(ed, search, 0, 0);
 }
 
 }  // namespace quor
