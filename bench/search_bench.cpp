@@ -2,9 +2,9 @@
 // on a scripted terminal, in interleaved rounds against `cat FILE > /dev/null`
 // and a plain memmem over the same file in 1 MiB preads:
 // - a 1 GiB file of random bytes, in the page cache: F7 to a marker 1,000 bytes
-//   before its end, Shift-F7 to the same marker typed as hex with two bytes as
-//   ??, Shift-F8 from the end back to a marker in its first kilobyte, and F7,
-//   F8 and Shift-F8 with no match;
+//   before its end, Shift-F7 to the same marker typed as hex, and with two of
+//   its bytes as ??, Shift-F8 from the end back to a marker in its first
+//   kilobyte, and F7, F8 and Shift-F8 with no match;
 // - a 20 GiB sparse file with three data extents: F7 to a marker in the last
 //   one, Shift-F8 from the end back to a marker in the first;
 // - the memory a search of the dense file adds (VmHWM, file pages included);
@@ -12,11 +12,11 @@
 //   that match at nearly every byte of a region of zeros.
 // Each figure is the minimum and the median of its rounds.
 //
-//   quor_search_bench [--forward-only] [--only dense|sparse|memory|keys|pieces]
+//   quor_search_bench [--forward-only] [--no-mask] [--only dense|sparse|memory|keys|pieces]
 //
-// --forward-only leaves out the backward searches and the masked text, so that
-// the same program measures a build that has neither; `pieces` times the block
-// search alone for each piece size and number of threads.
+// --forward-only leaves out the backward searches, --no-mask the text with ??,
+// so that the same program measures a build that has neither; `pieces` times
+// the block search alone for each piece size and number of threads.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -153,13 +153,13 @@ std::string PrintableBytes(uint64_t& state) {
   return text;
 }
 
-// The bytes as pairs for Shift-F7, those at 2 and 5 as ??.
-std::string MaskedPairs(const std::string& bytes) {
+// The bytes as pairs for Shift-F7; with masked, those at 2 and 5 as ??.
+std::string Pairs(const std::string& bytes, bool masked) {
   std::string pairs;
   char pair[4];
   for (size_t k = 0; k < bytes.size(); ++k) {
     std::snprintf(pair, sizeof pair, "%02X", static_cast<uint8_t>(bytes[k]));
-    pairs += k == 2 || k == 5 ? "??" : pair;
+    pairs += masked && (k == 2 || k == 5) ? "??" : pair;
   }
   return pairs;
 }
@@ -273,7 +273,9 @@ class Figures {
   void Print(const char* title) const {
     std::printf("\n%s: min and median of %zu rounds\n", title, times_.begin()->second.size());
     for (const std::string& what : order_) {
-      std::printf("  %-58s %9.6f s  %9.6f s\n", what.c_str(), Min(what), Median(what));
+      std::printf("  %-58s %9.6f s  %9.6f s  rounds:", what.c_str(), Min(what), Median(what));
+      for (const double t : times_.at(what)) std::printf(" %.6f", t);
+      std::printf("\n");
     }
   }
   void Ratio(const std::string& what, const std::string& against) const {
@@ -312,16 +314,18 @@ DenseFile WriteDense(const std::string& dir) {
   return f;
 }
 
-void DenseRounds(const DenseFile& f, bool backward) {
+void DenseRounds(const DenseFile& f, bool backward, bool masks) {
   Script forward;
   const size_t toMarker = forward.Search(f.marker);
   const size_t f8 = forward.Extended(kF8);
   forward.Extended(kCtrlHome);
   const size_t noMatch = forward.Search(f.absent);
-  size_t hexToMarker = 0;
-  if (backward) {
+  forward.Extended(kCtrlHome);
+  const size_t hexToMarker = forward.SearchHex(Pairs(f.marker, false));
+  size_t maskedToMarker = 0;
+  if (masks) {
     forward.Extended(kCtrlHome);
-    hexToMarker = forward.SearchHex(MaskedPairs(f.marker));
+    maskedToMarker = forward.SearchHex(Pairs(f.marker, true));
   }
 
   // From the last byte, F7 only sets the text; Shift-F8 then searches back.
@@ -338,18 +342,22 @@ void DenseRounds(const DenseFile& f, bool backward) {
   for (int round = 1; round <= kRounds; ++round) {
     fig.Take("cat FILE > /dev/null", TimeCat(f.path));
     fig.Take("memmem over 1 MiB preads, to the marker", TimeMemmem(f.path, f.marker, f.markerAt));
-    std::vector<size_t> timed{toMarker, f8, noMatch};
-    if (backward) timed.push_back(hexToMarker);
+    std::vector<size_t> timed{toMarker, f8, noMatch, hexToMarker};
+    if (masks) timed.push_back(maskedToMarker);
     const auto t = RunScript(f.path, forward, timed);
     Expect(t[0], f.markerAt, "F7");
     Expect(t[1], kRandomSize - 1, "F8");
     Expect(t[2], kRandomSize - 1, "F7 with no match");
+    Expect(t[3], f.markerAt, "Shift-F7");
     fig.Take("F7 from offset 0 to the marker", t[0].seconds);
     fig.Take("F8 after the marker, no further match", t[1].seconds);
     fig.Take("F7 with no match, offset 0 to the end", t[2].seconds);
+    fig.Take("Shift-F7 from offset 0 to the marker", t[3].seconds);
+    if (masks) {
+      Expect(t[4], f.markerAt, "Shift-F7 with ??");
+      fig.Take("Shift-F7 with two ?? from offset 0 to the marker", t[4].seconds);
+    }
     if (backward) {
-      Expect(t[3], f.markerAt, "Shift-F7");
-      fig.Take("Shift-F7 with two ?? from offset 0 to the marker", t[3].seconds);
       const auto b = RunScript(f.path, back, {toEarly, backNoMatch});
       Expect(b[0], f.earlyAt, "Shift-F8");
       Expect(b[1], 0, "Shift-F8 with no match");
@@ -360,7 +368,8 @@ void DenseRounds(const DenseFile& f, bool backward) {
   }
   fig.Print("1 GiB of random bytes in the page cache");
   std::printf("ratios (goal: at most 1.0 to cat, at most 0.5 to memmem)\n");
-  for (const char* what : {"F7 from offset 0 to the marker", "Shift-F7 with two ?? from offset 0 to the marker",
+  for (const char* what : {"F7 from offset 0 to the marker", "Shift-F7 from offset 0 to the marker",
+                           "Shift-F7 with two ?? from offset 0 to the marker",
                            "Shift-F8 from the last byte to the early marker"}) {
     fig.Ratio(what, "cat FILE > /dev/null");
     fig.Ratio(what, "memmem over 1 MiB preads, to the marker");
@@ -532,11 +541,12 @@ void Pieces(const DenseFile& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool backward = true;
+  bool backward = true, masks = true;
   std::string only;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     if (arg == "--forward-only") backward = false;
+    if (arg == "--no-mask") masks = false;
     if (arg == "--only" && k + 1 < argc) only = argv[++k];
   }
   const auto wanted = [&](const char* section) { return only.empty() || only == section; };
@@ -549,7 +559,7 @@ int main(int argc, char** argv) {
   try {
     if (wanted("dense") || wanted("memory") || wanted("pieces")) {
       const DenseFile f = WriteDense(dir);
-      if (wanted("dense")) DenseRounds(f, backward);
+      if (wanted("dense")) DenseRounds(f, backward, masks);
       if (wanted("memory")) MemoryRounds(f);
       if (only == "pieces") Pieces(f);
       std::filesystem::remove(f.path);
