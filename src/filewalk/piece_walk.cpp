@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -15,6 +16,11 @@ namespace quor {
 namespace {
 
 using Kind = PieceOutcome::Kind;
+
+// A round that takes this long (a slow or cold device) makes the next one half
+// as large, so that ESC is taken soon whatever the device; what the walk finds
+// does not depend on how large its rounds are.
+constexpr std::chrono::milliseconds kSlowRound{25};
 
 // The runs cut into pieces, in the walk's direction.
 class PieceSource {
@@ -132,8 +138,10 @@ WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup) {
       pending.push_back(Slot{*piece, false, PieceOutcome{}});
       round.push_back(&pending.back());
     }
+    const auto began = std::chrono::steady_clock::now();
     crew.Run(round);
-    roundSize = std::min<size_t>(roundSize * 2, kMostPiecesPerRound);
+    const bool slow = std::chrono::steady_clock::now() - began >= kSlowRound;
+    roundSize = slow ? std::max<size_t>(roundSize / 2, 1) : std::min<size_t>(roundSize * 2, kMostPiecesPerRound);
 
     // A piece cut short goes on where it was cut, in the next round.
     for (Slot& slot : pending) {

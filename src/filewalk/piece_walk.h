@@ -50,7 +50,8 @@ struct WalkOutcome {
 };
 
 // The most pieces a round holds. Rounds grow from one piece, so that something
-// near the start is found without waking a thread.
+// near the start is found without waking a thread, and a slow round makes the
+// next one smaller.
 inline constexpr int kMostPiecesPerRound = 32;
 
 // Threads a walk uses at most, its own included: the copy out of the page cache
