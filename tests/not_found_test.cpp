@@ -66,6 +66,20 @@ TEST(NotFound, AControlCharacterShowsAsAtThePrompt) {
   EXPECT_EQ(run.Attr(15, 23), 7);
 }
 
+// The note is no prompt: the value row under the frame shows the bytes at the
+// cursor, the last byte, as after a go-to there.
+TEST(NotFound, LeavesTheValueRowAsItIs) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", kFile);
+  Session run("F7 n o Enter");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  EXPECT_EQ(run.Row(23, 3, 15), "Not found: no");
+  Session there("F5 9 9 9 Enter");
+  ASSERT_TRUE(there.Run(path).ScriptRanOut);
+  EXPECT_NE(there.Row(25), std::string(80, ' '));
+  EXPECT_EQ(run.Row(25), there.Row(25));
+}
+
 TEST(NotFound, GoesAwayWithTheNextKey) {
   TempDir dir;
   for (const char* key : {"Left", "F2", "x"}) {
