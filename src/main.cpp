@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "console/curses_terminal.h"
 #include "console/stop.h"
 #include "editor/command_line.h"
+#include "editor/journal_command.h"
 #include "editor/startup.h"
 
 namespace {
@@ -35,13 +37,7 @@ bool OpenClosedStandardDescriptors() {
 
 // Screen texts reach standard error as glyphs, never as raw bytes.
 void PrintReport(const std::string& report) {
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  std::string text = quor::ScreenTextToUtf8(report);
-  if (!utf8) {
-    text.clear();
-    for (char c : report) text.push_back(c >= ' ' && c <= '~' ? c : '?');
-  }
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", quor::ScreenTextForLocale(report).c_str());
 }
 
 }  // namespace
@@ -64,6 +60,10 @@ int main(int argc, char** argv) {
       PrintReport(line.Error);
       std::fprintf(stderr, "%s\n", quor::kUsageLine.data());
       return quor::kBadUsageExitCode;
+    case quor::CommandLine::Action::kHistory:
+    case quor::CommandLine::Action::kRevert:
+    case quor::CommandLine::Action::kPatch:
+      return quor::RunJournalCommand(line, std::cout, std::cerr);
     case quor::CommandLine::Action::kRun:
       break;
   }
@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   {
     quor::Editor editor(console);
     editor.State.ReadOnly = line.ReadOnly;
+    editor.State.NoJournal = line.NoJournal;
     try {
       quor::RunQuorlin(editor, line.Argument);
     } catch (const quor::ProgramStop& stop) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal_store.h"
 #include "support/fault_injection.h"
 #include "support/in_child.h"
 #include "support/key_script.h"
@@ -62,15 +63,34 @@ std::string RandomScript(uint32_t seed, int length) {
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
+// The folder that the journals are written in, as the program finds it.
+std::string JournalFolderNow() {
+  std::string problem;
+  return JournalFolder(problem);
+}
+
+// Whether the descriptor's file lies in folder.
+bool IsIn(int fd, const std::string& folder) {
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+  return n > 0 && std::string(target, static_cast<size_t>(n)).rfind(folder + "/", 0) == 0;
+}
+
 // Files by path, as the saves seen so far have made them.
 class Invariants {
  public:
+  // Without journals where the browser could reach them and edit them like any file.
+  explicit Invariants(bool journal = true) : journal_(journal) {}
+
   void Add(const std::string& path) { files_[path] = test::ReadAll(path); }
 
   // One run of the program with the script; "" when every invariant held. With
   // cutAt, another program cuts the file to half its length before that key.
   std::string Run(const std::string& script, const std::string& argument, int cutAt = 0) {
     Session run(script);
+    run.Ed.State.NoJournal = !journal_;
+    const std::string journals = JournalFolderNow();
     if (cutAt > 0) {
       run.Term.Before(cutAt, [this, argument] {
         std::string& bytes = files_.at(argument);
@@ -81,8 +101,13 @@ class Invariants {
     const auto keys = test::ParseKeyScript(script);
     std::string failure;
     FaultPlan watch;
-    watch.WatchWrites([&](int, const void* data, size_t count, off_t offset) {
+    watch.WatchWrites([&](int fd, const void* data, size_t count, off_t offset) {
       if (!failure.empty()) return;  // the first fault is the one to read
+      // Records of saves go to the journal; nothing else may be written anywhere.
+      if (fd != run.Ed.File.Descriptor()) {
+        if (!journal_ || !IsIn(fd, journals)) failure += "a write outside the file and its journal; ";
+        return;
+      }
       const size_t typed = keys.size() - run.Term.KeysLeft();
       const PcKey last = typed > 0 ? keys[typed - 1] : PcKey{};
       const std::string question = run.Row(23, 3, 80);
@@ -112,6 +137,7 @@ class Invariants {
  private:
   std::map<std::string, std::string> files_;
   int saves_ = 0;
+  bool journal_;
 };
 
 constexpr int kScriptLength = 400;
@@ -149,7 +175,7 @@ TEST(KeyStreamFuzz, TheBrowserAndTheEditorChangeOnlyWhatWasSaved) {
   ASSERT_EQ(::mkdir(dir.PathOf("sub").c_str(), 0755), 0);
   dir.Write("sub/g.bin", test::CountingBytes(300));
   const auto verdict = test::InChild(test::RootAt(dir.Path()), [] {
-    Invariants invariants;
+    Invariants invariants(false);
     for (const char* path : {"/f0.bin", "/f1.bin", "/f127.bin", "/f128.bin", "/f129.bin", "/f4096.bin", "/sub/g.bin"}) {
       invariants.Add(path);
     }

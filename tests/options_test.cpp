@@ -68,11 +68,72 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--", "a.bin", "-r"}, Action::kBadUsage, false, "",
                    "quor: unexpected second argument '-r'"}));
 
+// The journal's commands take the file as the argument; --no-journal is the editor's.
+struct JournalCase {
+  std::vector<std::string> words;
+  Action action;
+  int count;
+  bool noJournal;
+  std::string argument;
+  std::string error;
+};
+
+void PrintTo(const JournalCase& c, std::ostream* os) {
+  *os << "quor";
+  for (const auto& word : c.words) *os << ' ' << word;
+}
+
+class JournalOptions : public ::testing::TestWithParam<JournalCase> {};
+
+TEST_P(JournalOptions, AreReadTheUsualWay) {
+  const JournalCase& c = GetParam();
+  const CommandLine line = Parse(c.words);
+  EXPECT_EQ(line.Do, c.action);
+  EXPECT_EQ(line.Error, c.error);
+  if (c.action == Action::kBadUsage) return;
+  EXPECT_EQ(line.RevertCount, c.count);
+  EXPECT_EQ(line.NoJournal, c.noJournal);
+  EXPECT_EQ(line.Argument, c.argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournalOptions,
+    ::testing::Values(
+        JournalCase{{"--no-journal", "a.bin"}, Action::kRun, 1, true, "a.bin", ""},
+        JournalCase{{"--history", "a.bin"}, Action::kHistory, 1, false, "a.bin", ""},
+        JournalCase{{"a.bin", "--hist"}, Action::kHistory, 1, false, "a.bin", ""},
+        JournalCase{{"--patch", "--", "-a.bin"}, Action::kPatch, 1, false, "-a.bin", ""},
+        JournalCase{{"--patch=a.bin"}, Action::kPatch, 1, false, "a.bin", ""},
+        JournalCase{{"--history=a.bin", "b.bin"}, Action::kBadUsage, 1, false, "",
+                    "quor: unexpected second argument 'b.bin'"},
+        JournalCase{{"--history="}, Action::kBadUsage, 1, false, "", "quor: --history needs a FILE"},
+        JournalCase{{"--revert", "a.bin"}, Action::kRevert, 1, false, "a.bin", ""},
+        JournalCase{{"--revert=3", "a.bin"}, Action::kRevert, 3, false, "a.bin", ""},
+        JournalCase{{"-r", "--history", "a.bin"}, Action::kHistory, 1, false, "a.bin", ""},
+        JournalCase{{"--revert=0", "a.bin"}, Action::kBadUsage, 1, false, "",
+                    "quor: --revert takes a count of 1 or more, not '0'"},
+        JournalCase{{"--revert=2x", "a.bin"}, Action::kBadUsage, 1, false, "",
+                    "quor: --revert takes a count of 1 or more, not '2x'"},
+        JournalCase{{"--revert=-1", "a.bin"}, Action::kBadUsage, 1, false, "",
+                    "quor: --revert takes a count of 1 or more, not '-1'"},
+        JournalCase{{"--history"}, Action::kBadUsage, 1, false, "", "quor: --history needs a FILE"},
+        JournalCase{{"--history", "--patch", "a.bin"}, Action::kBadUsage, 1, false, "",
+                    "quor: --history and --patch cannot go together"},
+        JournalCase{{"--revert", "--no-journal", "a.bin"}, Action::kBadUsage, 1, false, "",
+                    "quor: --no-journal cannot go with --revert"},
+        JournalCase{{"-r", "--revert", "a.bin"}, Action::kBadUsage, 1, false, "", "quor: -r cannot go with --revert"},
+        JournalCase{{"--patch", "a.bin", "b.bin"}, Action::kBadUsage, 1, false, "",
+                    "quor: unexpected second argument 'b.bin'"},
+        JournalCase{{"--no-journal=1"}, Action::kBadUsage, 1, false, "",
+                    "quor: option '--no-journal' takes no value"}));
+
 TEST(HelpText, NamesEveryOptionTheKeysTheSaveRuleAndTheExitCodes) {
   const std::string help = HelpText();
   EXPECT_TRUE(help.starts_with(std::string(kUsageLine) + "\n"));
+  EXPECT_NE(help.find("quorlin"), std::string::npos) << "where the journals are";
   for (const char* part :
-       {"-r, --read-only", "-h, --help", "-V, --version", "--  ", "Shift-F7  search for hex bytes",
+       {"-r, --read-only", "--no-journal", "--history FILE", "--revert[=N] FILE", "--patch FILE", "xxd -r",
+        "-h, --help", "-V, --version", "--  ", "Shift-F7  search for hex bytes",
         "Shift-F8  search backward", "Alt-1 .. Alt-0 work as F1 .. F10", "F10       quit", "Ctrl-P",
         "Browser keys:", "Enter     enter the highlighted directory", "a character jumps",
         "written when you leave it", "answer Y", "Exit codes:", "255    Ctrl-C", "129    hangup",

@@ -1,6 +1,9 @@
 #include "console/cp437.h"
 
+#include <langinfo.h>
+
 #include <array>
+#include <cstring>
 
 namespace quor {
 namespace {
@@ -126,6 +129,13 @@ void AppendUtf8(std::string& out, char32_t ch) {
 std::string ScreenTextToUtf8(std::string_view text) {
   std::string out;
   for (char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  return out;
+}
+
+std::string ScreenTextForLocale(std::string_view text) {
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return ScreenTextToUtf8(text);
+  std::string out;
+  for (char c : text) out.push_back(c >= ' ' && c <= '~' ? c : '?');
   return out;
 }
 

@@ -21,6 +21,10 @@ std::string ToScreenText(std::string_view bytes);
 // A screen text as UTF-8, for standard error (glyphs only, never control bytes).
 std::string ScreenTextToUtf8(std::string_view text);
 
+// A screen text for a stream that may be a terminal: UTF-8 glyphs in a UTF-8
+// locale, otherwise its printable ASCII with "?" for the rest.
+std::string ScreenTextForLocale(std::string_view text);
+
 void AppendUtf8(std::string& out, char32_t ch);
 
 }  // namespace quor

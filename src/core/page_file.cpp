@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "console/stop.h"
 
@@ -99,6 +100,55 @@ int PageFile::Sync() const {
     rc = ::fdatasync(fd_);
   } while (rc != 0 && errno == EINTR);
   return rc == 0 ? 0 : errno;
+}
+
+std::string PagePlace(std::string_view operation, int64_t page) {
+  return std::string(operation) + " of page " + std::to_string(page);
+}
+
+PageLook LookBeforeWrite(const PageFile& file, const std::string& path, int64_t page, int count, Page& onDisk) {
+  PageLook look;
+  const auto failed = [&look](int error, std::string place) {
+    look.Error = error;
+    look.Place = std::move(place);
+    return look;
+  };
+  if (const int error = file.Length(look.Length); error != 0) return failed(error, "length of the file");
+  if (look.Length < page * PAGE_SIZE + count) {
+    look.What = PageLook::Found::kShrunk;
+    return look;
+  }
+  bool atPath = false;
+  if (const int error = file.IsAt(path, atPath); error != 0) return failed(error, "status of the file");
+  if (!atPath) {
+    look.What = PageLook::Found::kGone;
+    return look;
+  }
+  int got = 0;
+  if (const int error = file.ReadPage(page, onDisk, count, got); error != 0) {
+    return failed(error, PagePlace("read", page));
+  }
+  if (got < count) look.What = PageLook::Found::kShrunk;
+  return look;
+}
+
+int WritePageDurably(const PageFile& file, int64_t page, const Page& bytes, const Page& old, int count,
+                     std::string& place) {
+  int stored = 0;
+  if (const int error = file.WritePage(page, bytes, count, stored); error != 0) {
+    place = PagePlace("write", page);
+    if (stored > 0) {
+      int restored = 0;
+      const bool whole = file.WritePage(page, old, stored, restored) == 0 && file.Sync() == 0;
+      place += whole ? "; its old bytes are back" : "; " + std::to_string(stored) + " of its bytes are new";
+    }
+    return error;
+  }
+  if (const int error = file.Sync(); error != 0) {
+    place = PagePlace("sync", page);
+    return error;
+  }
+  return 0;
 }
 
 }  // namespace quor

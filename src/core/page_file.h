@@ -3,6 +3,7 @@
 // writes of a page, never a change of the file's length.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/editor_state.h"
 
@@ -51,5 +52,28 @@ class PageFile {
  private:
   int fd_ = -1;
 };
+
+// The place of a runtime error on a page, such as "read of page 3".
+std::string PagePlace(std::string_view operation, int64_t page);
+
+// What the look just before a write of a page found.
+struct PageLook {
+  enum class Found { kReady, kShrunk, kGone };
+  Found What = Found::kReady;
+  int Error = 0;      // the look itself failed: its errno, and Place says which look
+  std::string Place;
+  int64_t Length = 0;  // the file's length at the look
+};
+
+// Looks at the file for a write of the first count bytes of page: the file still
+// covers them, path still names it, and onDisk gets the bytes there.
+PageLook LookBeforeWrite(const PageFile& file, const std::string& path, int64_t page, int count, Page& onDisk);
+
+// Writes the first count bytes of bytes on page and makes them durable. A write
+// that fails after storing part would leave the page half new, half old: old goes
+// back over that part first, once. Returns 0 or an errno, with place set to say
+// what failed and whether the page is whole again.
+int WritePageDurably(const PageFile& file, int64_t page, const Page& bytes, const Page& old, int count,
+                     std::string& place);
 
 }  // namespace quor

@@ -2,6 +2,11 @@
 
 #include <getopt.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
 #include "console/cp437.h"
 
 namespace quor {
@@ -15,9 +20,15 @@ FILE, or with a DIRECTORY or a PATTERN such as '*.bin', a file browser opens.
 Options:
   -r, --read-only   view the file only: typing, Ctrl-P, Ctrl-V, F3, F4 and F9
                     beep
+  --no-journal      save without recording the saves in the journal
   -h, --help        print this help and end
   -V, --version     print the version and end
   --                end the options: the next argument is the file
+
+The journal (without a terminal):
+  --history FILE    list the saved changes to FILE, newest first
+  --revert[=N] FILE undo the newest save (or the newest N) not yet undone
+  --patch FILE      print the net change as xxd lines: xxd -r applies it
 
 Editor keys:
   arrows    move the cursor; at an edge, into the next or previous page
@@ -70,11 +81,12 @@ Browser keys:
 
 Saving: a changed page is written when you leave it (another page, a search,
 a go-to or F10) and answer Y to "Save changes? Y/N:". Nothing else writes to
-the file, and its length never changes.
+the file, and its length never changes. Each save is first recorded in the
+file's journal in $XDG_STATE_HOME/quorlin (~/.local/state/quorlin).
 
 Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
-  1      the file could not be opened, or no terminal
+  1      the file could not be opened, or no terminal; --revert refused
   2      bad usage: an unknown option or a second argument
   errno  a runtime error ("Runtime error NNN at ..."): NNN, the system's error
          number, which can be 1 or 2 as well; standard error tells which
@@ -83,26 +95,58 @@ Exit codes:
   128+n  ended by any other signal n (143 for SIGTERM), without "^C"
 )";
 
+// Long options without a letter of their own.
+enum : int { kNoJournal = 256, kHistory, kRevert, kPatch };
+
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"read-only", no_argument, nullptr, 'r'},
+    {"no-journal", no_argument, nullptr, kNoJournal},
+    {"history", optional_argument, nullptr, kHistory},
+    {"revert", optional_argument, nullptr, kRevert},
+    {"patch", optional_argument, nullptr, kPatch},
     {nullptr, 0, nullptr, 0},
 };
 
-CommandLine BadUsage(std::string_view before, std::string_view what, std::string_view after = "") {
+std::string_view NameOf(CommandLine::Action command) {
+  if (command == CommandLine::Action::kHistory) return "--history";
+  return command == CommandLine::Action::kRevert ? "--revert" : "--patch";
+}
+
+bool IsJournalCommand(CommandLine::Action action) {
+  return action == CommandLine::Action::kHistory || action == CommandLine::Action::kRevert ||
+         action == CommandLine::Action::kPatch;
+}
+
+// --revert=N: a count from 1 up.
+bool ReadCount(const char* text, int& count) {
+  if (text == nullptr) return true;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*text < '0' || *text > '9' || *end != '\0' || errno != 0 || value < 1 || value > 1000000) return false;
+  count = static_cast<int>(value);
+  return true;
+}
+
+CommandLine Complaint(std::string text) {
   CommandLine line;
   line.Do = CommandLine::Action::kBadUsage;
-  // The argument reaches the terminal as glyphs, never as its own bytes.
-  line.Error = "quor: " + std::string(before) + " '" + ToScreenText(what) + "'" + std::string(after);
+  line.Error = "quor: " + std::move(text);
   return line;
+}
+
+CommandLine BadUsage(std::string_view before, std::string_view what, std::string_view after = "") {
+  // The argument reaches the terminal as glyphs, never as its own bytes.
+  return Complaint(std::string(before) + " '" + ToScreenText(what) + "'" + std::string(after));
 }
 
 // What getopt refused. optopt holds the letter of an unknown short option, the
 // letter of a known long option given a value, and 0 for an unknown long one;
 // only after a long option has optind moved past it.
 CommandLine Refused(char* argv[]) {
-  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r';
+  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == kNoJournal;
   if (optopt != 0 && !known) return BadUsage("unknown option", std::string{'-', static_cast<char>(optopt)});
   const std::string_view typed = argv[optind - 1];
   if (known) return BadUsage("option", typed.substr(0, typed.find('=')), " takes no value");
@@ -113,6 +157,8 @@ CommandLine Refused(char* argv[]) {
 
 CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
+  // --history=FILE and --patch=FILE name the file as the option's value.
+  std::optional<std::string> named;
   optind = 0;  // glibc: start afresh, as a second parse (in the tests) needs
   opterr = 0;
   for (;;) {
@@ -122,11 +168,36 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'h': line.Do = CommandLine::Action::kHelp; return line;
       case 'V': line.Do = CommandLine::Action::kVersion; return line;
       case 'r': line.ReadOnly = true; break;
+      case kNoJournal: line.NoJournal = true; break;
+      case kRevert:
+        if (!ReadCount(optarg, line.RevertCount)) return BadUsage("--revert takes a count of 1 or more, not", optarg);
+        [[fallthrough]];
+      case kHistory:
+      case kPatch: {
+        const auto command = option == kHistory  ? CommandLine::Action::kHistory
+                             : option == kRevert ? CommandLine::Action::kRevert
+                                                 : CommandLine::Action::kPatch;
+        if (IsJournalCommand(line.Do) && line.Do != command) {
+          return Complaint(std::string(NameOf(line.Do)) + " and " + std::string(NameOf(command)) +
+                           " cannot go together");
+        }
+        line.Do = command;
+        if (option != kRevert && optarg != nullptr) named = optarg;
+        break;
+      }
       default: return Refused(argv);
     }
   }
-  if (argc - optind > 1) return BadUsage("unexpected second argument", argv[optind + 1]);
+  const int second = named ? optind : optind + 1;
+  if (argc > second) return BadUsage("unexpected second argument", argv[second]);
   if (optind < argc) line.Argument = argv[optind];
+  if (named) line.Argument = *named;
+  if (!IsJournalCommand(line.Do)) return line;
+  // The journal's commands work on a file of the editor's and on its journal.
+  const std::string name(NameOf(line.Do));
+  if (line.Argument.empty()) return Complaint(name + " needs a FILE");
+  if (line.NoJournal) return Complaint("--no-journal cannot go with " + name);
+  if (line.ReadOnly && line.Do == CommandLine::Action::kRevert) return Complaint("-r cannot go with --revert");
   return line;
 }
 

@@ -7,14 +7,20 @@
 namespace quor {
 
 inline constexpr std::string_view kVersionText = "Quorlin 1.02";
-inline constexpr std::string_view kUsageLine = "Usage: quor [-r] [--] [FILE | DIRECTORY | PATTERN]";
+inline constexpr std::string_view kUsageLine =
+    "Usage: quor [-r] [--no-journal] [--] [FILE | DIRECTORY | PATTERN]\n"
+    "       quor --history | --revert[=N] | --patch [--] FILE";
 // The exit code of bad usage: an unknown option or a second argument.
 constexpr int kBadUsageExitCode = 2;
 
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kBadUsage };
+  // kHistory, kRevert and kPatch work on the journal of the file named by
+  // Argument, without a terminal.
+  enum class Action { kRun, kHelp, kVersion, kBadUsage, kHistory, kRevert, kPatch };
   Action Do = Action::kRun;
   bool ReadOnly = false;
+  bool NoJournal = false;
+  int RevertCount = 1;   // for kRevert: how many saves to undo
   std::string Argument;  // file, directory or pattern; empty for the browser
   std::string Error;     // for kBadUsage: the one-line complaint, "quor: ..."
 };

@@ -52,10 +52,6 @@ int16_t PageLengthOf(int64_t fileSize, int64_t page) {
   return static_cast<int16_t>(length < 0 ? 0 : length);
 }
 
-std::string PagePlace(std::string_view operation, int64_t page) {
-  return std::string(operation) + " of page " + std::to_string(page);
-}
-
 void GoToPage(Editor& ed, int64_t page) {
   auto& s = ed.State;
   if (page == s.LoadedPage) return;

@@ -30,9 +30,6 @@ void GoToPage(Editor& ed, int64_t page);
 // be written: the edits stay, and the user decides in the editor.
 bool OfferLastSave(Editor& ed);
 
-// The place of a runtime error on a page, such as "read of page 3".
-std::string PagePlace(std::string_view operation, int64_t page);
-
 // The number of the file's bytes on the page.
 int16_t PageLengthOf(int64_t fileSize, int64_t page);
 

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/stop.h"
+#include "journal/journal_store.h"
+#include "journal/saved_changes.h"
 #include "pagefile/page_access.h"
 #include "screen/prompt_line.h"
 
@@ -15,6 +18,9 @@ namespace {
 constexpr std::string_view kShrunk = "The file has shrunk on disk, so nothing was written.";
 constexpr std::string_view kGone = "The file is no longer at its path, so nothing was written.";
 constexpr std::string_view kChanged = "The page was changed on disk, so nothing was written.";
+constexpr std::string_view kNoJournal = "No journal could be kept, so nothing was written.";
+// The reason must leave the question and its answer on row 23.
+constexpr size_t kReasonWidth = 31;
 
 SaveOutcome Refuse(EditorState& s, std::string_view why) {
   s.Notice = why;
@@ -26,66 +32,64 @@ SaveOutcome Refuse(EditorState& s, std::string_view why) {
 // Whether the file, as it is now, still takes the page: it covers the page, it
 // is still at its path, and onDisk gets the page's bytes there. Otherwise the
 // notice that says why not.
-std::optional<std::string_view> LookAtFile(Editor& ed, Page& onDisk) {
+std::optional<std::string_view> LookAtFile(Editor& ed, Page& onDisk, int64_t& length) {
   const auto& s = ed.State;
-  const int count = s.PageLength;
-  int64_t length = 0;
-  int error = ed.File.Length(length);
-  if (error != 0) RuntimeErrorStop(ed.Con, error, "length of the file");
-  if (length < s.LoadedPage * PAGE_SIZE + count) return kShrunk;
-
-  bool atPath = false;
-  error = ed.File.IsAt(s.FileName, atPath);
-  if (error != 0) RuntimeErrorStop(ed.Con, error, "status of the file");
-  if (!atPath) return kGone;
-
-  int got = 0;
-  error = ed.File.ReadPage(s.LoadedPage, onDisk, count, got);
-  if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", s.LoadedPage));
-  if (got < count) return kShrunk;
+  const PageLook look = LookBeforeWrite(ed.File, s.FileName, s.LoadedPage, s.PageLength, onDisk);
+  if (look.Error != 0) RuntimeErrorStop(ed.Con, look.Error, look.Place);
+  length = look.Length;
+  if (look.What == PageLook::Found::kShrunk) return kShrunk;
+  if (look.What == PageLook::Found::kGone) return kGone;
   return std::nullopt;
 }
 
-// A write that failed after storing part of the page would leave it half new,
-// half old: the old bytes go back over that part first, once, and the report
-// says whether the page is whole again.
-[[noreturn]] void WriteFailed(Editor& ed, int error, const Page& old, int stored) {
-  const int64_t page = ed.State.LoadedPage;
-  std::string place = PagePlace("write", page);
-  if (stored > 0) {
-    int restored = 0;
-    const bool whole = ed.File.WritePage(page, old, stored, restored) == 0 && ed.File.Sync() == 0;
-    place += whole ? "; its old bytes are back" : "; " + std::to_string(stored) + " of its bytes are new";
-  }
-  RuntimeErrorStop(ed.Con, error, place);
+// The record of the write, durable in the file's journal before the page is
+// written, so that --revert can put back what the page held on disk: the bytes
+// of the last look, which are those the user agreed to write over. Returns ""
+// or why no journal can be kept.
+std::string Journalled(Editor& ed, const Page& onDisk, int64_t length) {
+  const auto& s = ed.State;
+  JournalRecord record =
+      RecordOfWrite(ed.File, s.FileName, s.LoadedPage, length, onDisk, s.PageBuffer, s.PageLength);
+  return AppendRecord(record);
 }
 
 // Only the page's bytes that belong to the file are written, so the file is never
 // longer than it was, not even for a moment, and never needs cutting back. Another
 // program may cut, move or rewrite the file at any time, also while a question is
 // open: the file is looked at again after every answer, and only a look with
-// nothing left to ask leads to the write.
+// nothing left to ask leads to the journal and then the write.
 SaveOutcome SavePage(Editor& ed) {
   auto& s = ed.State;
   const auto count = static_cast<size_t>(s.PageLength);
   const auto same = [count](const Page& a, const Page& b) { return std::equal(a.begin(), a.begin() + count, b.begin()); };
   // The bytes on disk that the user has agreed to overwrite; others are asked about anew.
   std::optional<Page> agreed;
+  // Agreed to save without a journal: each pass still tries to keep one.
+  bool withoutJournal = false;
   Page onDisk{};
+  int64_t length = 0;
   for (;;) {
-    if (const auto refusal = LookAtFile(ed, onDisk)) return Refuse(s, *refusal);
-    if (same(onDisk, s.DiskPage) || (agreed && same(onDisk, *agreed))) break;
-    if (!IsYes(PromptInput(ed, 15, "\aThe page was changed on disk. Overwrite it? Y/N:", "", 1))) {
-      return Refuse(s, kChanged);
+    if (const auto refusal = LookAtFile(ed, onDisk, length)) return Refuse(s, *refusal);
+    if (!same(onDisk, s.DiskPage) && !(agreed && same(onDisk, *agreed))) {
+      if (!IsYes(PromptInput(ed, 15, "\aThe page was changed on disk. Overwrite it? Y/N:", "", 1))) {
+        return Refuse(s, kChanged);
+      }
+      agreed = onDisk;
+      continue;
     }
-    agreed = onDisk;
+    if (s.NoJournal) break;
+    const std::string problem = Journalled(ed, onDisk, length);
+    if (problem.empty() || withoutJournal) break;
+    const std::string reason = ToScreenText(problem).substr(0, kReasonWidth);
+    if (!IsYes(PromptInput(ed, 15, "\aNo journal can be kept (" + reason + "). Save anyway? Y/N:", "", 1))) {
+      return Refuse(s, kNoJournal);
+    }
+    withoutJournal = true;
   }
 
-  int stored = 0;
-  int error = ed.File.WritePage(s.LoadedPage, s.PageBuffer, s.PageLength, stored);
-  if (error != 0) WriteFailed(ed, error, onDisk, stored);
-  error = ed.File.Sync();
-  if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("sync", s.LoadedPage));
+  std::string place;
+  const int error = WritePageDurably(ed.File, s.LoadedPage, s.PageBuffer, onDisk, s.PageLength, place);
+  if (error != 0) RuntimeErrorStop(ed.Con, error, place);
   return SaveOutcome::kGoOn;
 }
 

@@ -19,6 +19,8 @@ SOCKET="quor-e2e-$$"
 SOCKET_FILE="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
 SESSION=quor
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# Journals of the saves made here stay in the test's folder, never in the user's.
+export XDG_STATE_HOME="$E2E_TMP/state"
 
 # Whatever the outcome, a failure, an error or a signal, nothing is left behind.
 cleanup() {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@ struct Armed {
   bool HasIdentity;
   dev_t Device;
   ino_t Inode;
+  int Signal;
   int64_t From, Below;
   int Seen;  // matching calls so far
 };
@@ -81,6 +83,10 @@ const Armed* Affecting(Call call, int fd = -1, const char* path = nullptr, int64
     const int n = Count(a.Seen);
     if (n < a.Skip || (a.Times >= 0 && n >= a.Skip + a.Times)) continue;
     Count(g_hits);
+    if (a.Signal != 0) {
+      ::raise(a.Signal);
+      return nullptr;  // a process that lives on makes the call as it is
+    }
     return &a;
   }
   return nullptr;
@@ -92,7 +98,7 @@ void Arm(const Fault& fault) {
   if (g_faultCount == kMaxFaults) std::abort();
   Armed& a = g_faults[g_faultCount++];
   a = Armed{fault.On, fault.Skip, fault.Times, fault.Error, fault.Limit, fault.Descriptor, {}, false, 0, 0,
-            fault.From, fault.Below, 0};
+            fault.Signal, fault.From, fault.Below, 0};
   if (fault.Path.size() >= sizeof a.Path) std::abort();
   std::memcpy(a.Path, fault.Path.c_str(), fault.Path.size() + 1);
   struct stat st;
@@ -202,6 +208,7 @@ void ArmFromEnvironment() {
       if (key == "limit") f.Limit = static_cast<size_t>(std::atoll(value));
       if (key == "fd") f.Descriptor = std::atoi(value);
       if (key == "path") f.Path = value;
+      if (key == "signal") f.Signal = std::atoi(value);
       if (key == "from") f.From = std::atoll(value);
       if (key == "below") f.Below = std::atoll(value);
     }

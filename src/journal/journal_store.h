@@ -1,0 +1,42 @@
+#pragma once
+// The journals on disk: one per edited file, in a folder private to the user,
+// opened so that no link is ever followed and nobody else's file is trusted.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "journal/journal_record.h"
+
+namespace quor {
+
+// A journal never grows past this; the oldest records are dropped first.
+constexpr size_t kJournalLimit = 4 << 20;
+
+// The folder of the journals: $XDG_STATE_HOME/quorlin when that is an absolute
+// path, otherwise $HOME/.local/state/quorlin. Empty, with problem set, when
+// there is neither.
+std::string JournalFolder(std::string& problem);
+
+// The journal's name in the folder for the file at path: a hash of the path and
+// the file's own name. The records hold the whole path, so even two paths with
+// the same hash never mix.
+std::string JournalName(const std::string& path);
+
+// Appends record to the journal of record.Path, after giving it the next
+// sequence number and the time, and makes it durable before returning. A journal
+// that would grow past limit first loses its oldest records, down to half the
+// limit. Returns "" or why no journal can be kept, in a few words.
+std::string AppendRecord(JournalRecord& record, size_t limit = kJournalLimit);
+
+struct JournalContents {
+  bool Found = false;     // there is a journal for the file
+  std::string Problem;    // why it cannot be read; empty when it can
+  std::string Where;      // the journal's path (or the folder's), for messages
+  std::vector<JournalRecord> Records;  // the file's, oldest first
+  size_t DamagedBytes = 0;
+};
+
+// The journal of the file at path, as it is now.
+JournalContents ReadJournal(const std::string& path);
+
+}  // namespace quor

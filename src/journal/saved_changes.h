@@ -1,0 +1,58 @@
+#pragma once
+// What became of each journalled write, and the words and numbers that show it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/page_file.h"
+#include "journal/journal_record.h"
+#include "journal/journal_store.h"
+
+namespace quor {
+
+struct RecordFate {
+  // False when the page was never written: the next look at it (the next
+  // record of the page, or the file now) found the bytes from before the write.
+  bool Written = true;
+  uint64_t UndoneBy = 0;  // for a save: the undo that put its bytes back
+
+  bool Undone() const { return !Written || UndoneBy != 0; }
+};
+
+// The fate of each record, oldest first. file is the edited file opened for
+// reading, or closed when it cannot be read; the newest record of each page is
+// then taken as written.
+std::vector<RecordFate> FatesOf(const std::vector<JournalRecord>& records, const PageFile& file);
+
+// A file's journal, the file itself and the fate of each record.
+struct SavedChanges {
+  JournalContents Journal;
+  PageFile File;     // open when it could be opened
+  int OpenError = 0;  // why it could not
+  std::vector<RecordFate> Fates;
+};
+
+// Reads the journal of the file at path and opens the file with access.
+void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedChanges& into);
+
+// What err is told when the journal cannot be read: "quor: the journal of ...".
+std::string JournalProblemText(const std::string& path, const JournalContents& journal);
+// Why the file could not be opened, as PageFile::Open reported it.
+std::string OpenErrorText(int error);
+
+// The record of a write of count bytes at the start of page in the open file,
+// before standing for the bytes on disk and after for those written.
+JournalRecord RecordOfWrite(const PageFile& file, const std::string& path, int64_t page, int64_t fileSize,
+                            const Page& before, const Page& after, int count);
+
+// "2024-05-01 12:34:56", in local time.
+std::string TimeText(const JournalRecord& record);
+// "0x00000100 (256)"
+std::string OffsetText(int64_t offset);
+// The bytes that differ, in runs: "0x102: 41 42 → 5A 5A, 0x110: 00 → FF"; the
+// arrow is "->" outside a UTF-8 locale.
+std::string ChangeText(int64_t offset, const std::vector<uint8_t>& from, const std::vector<uint8_t>& to);
+// A path as a terminal may safely show it.
+std::string PathText(const std::string& path);
+
+}  // namespace quor

@@ -1,0 +1,107 @@
+// The real quor killed (SIGKILL, through the preloaded fault library) after the
+// record of a save is durable and before the page is written; then the real
+// quor's --history and --revert, without a terminal, as a script runs them.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "curses_pipe_screen.h"
+#include "support/pty_process.h"
+#include "support/scoped_env.h"
+#include "support/session.h"
+#include "support/temp_files.h"
+
+namespace quor {
+namespace {
+
+using test::TempDir;
+
+constexpr int kDeadlineMs = 20000;
+constexpr const char* kTerminal = "xterm";
+
+struct Ran {
+  int ExitCode = -1;
+  std::string Out, Err;
+};
+
+// quor with these arguments in a UTF-8 locale, standard input from /dev/null and
+// both outputs kept.
+Ran RunQuor(const TempDir& dir, const std::vector<std::string>& args) {
+  const std::string out = dir.PathOf("stdout"), err = dir.PathOf("stderr");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    std::vector<char*> argv{const_cast<char*>(QUOR_BINARY)};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QUOR_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadAll(out), test::ReadAll(err)};
+}
+
+TEST(KilledBetweenRecordAndPage, TheRecordIsMarkedAndRevertPassesOverIt) {
+  TempDir dir;
+  TempDir state;
+  test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
+  const std::string original = test::CountingBytes(300);
+  const std::string path = dir.Write("f.bin", original);
+  {
+    test::Session first("4 1 PgDn y");  // a save that is written: byte 0 becomes 41
+    first.Run(path);
+  }
+  std::string saved = original;
+  saved[0] = 0x41;
+  ASSERT_EQ(test::ReadAll(path), saved);
+
+  test::PtyProcess::Options options;
+  options.Argv = {QUOR_BINARY, path};
+  options.Env = {{"TERM", kTerminal},
+                 {"LANG", "C.UTF-8"},
+                 {"LC_ALL", "C.UTF-8"},
+                 {"LD_PRELOAD", QUOR_FAULT_LIBRARY},
+                 {"QUOR_FAULTS", "pwrite,path=" + path + ",signal=9"},
+                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  test::PtyProcess run(options);
+  std::string right, pageDown;
+  {
+    test::CursesPipeScreen screen(kTerminal);
+    right = test::TerminfoString("kcuf1");
+    pageDown = test::TerminfoString("knp");
+  }
+  ASSERT_TRUE(run.ReadUntil("F1-Help", kDeadlineMs)) << run.Output();
+  run.Type(right + "42" + pageDown);
+  ASSERT_TRUE(run.ReadUntil("Save changes?", kDeadlineMs)) << run.Output();
+  run.Type("y");
+  ASSERT_TRUE(run.WaitExit(kDeadlineMs)) << "still running:\n" << run.Output();
+  ASSERT_TRUE(WIFSIGNALED(run.Status()) && WTERMSIG(run.Status()) == SIGKILL) << run.Status();
+  EXPECT_EQ(test::ReadAll(path), saved) << "nothing is lost: the page was never written";
+
+  const Ran history = RunQuor(dir, {"--history", path});
+  EXPECT_EQ(history.ExitCode, 0) << history.Err;
+  EXPECT_NE(history.Out.find("  0x1: 01 \u2192 42  [not written]\n#1  "), std::string::npos) << history.Out;
+  EXPECT_NE(history.Out.find("  0x0: 00 \u2192 41\n"), std::string::npos) << history.Out;
+
+  const Ran revert = RunQuor(dir, {"--revert", path});
+  EXPECT_EQ(revert.ExitCode, 0) << revert.Err;
+  EXPECT_EQ(revert.Out.rfind("Undid #1 of ", 0), 0u) << revert.Out;
+  EXPECT_EQ(test::ReadAll(path), original);
+
+  const Ran none = RunQuor(dir, {"--revert", path});
+  EXPECT_EQ(none.ExitCode, 1) << "the record that was never written counts as undone already";
+  EXPECT_EQ(none.Out, "");
+}
+
+}  // namespace
+}  // namespace quor
