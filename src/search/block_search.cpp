@@ -34,6 +34,9 @@ struct Search {
     setup.Workers = workers > 0 ? workers : DefaultWorkers();
     setup.Look = [this](const WalkPiece& piece, uint8_t* buffer) { return Look(piece, buffer); };
   }
+  // The walk's look refers to this one.
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
 
   PieceOutcome Look(const WalkPiece& piece, uint8_t* buffer) const {
     const auto starts = static_cast<size_t>(piece.End - piece.Begin);
