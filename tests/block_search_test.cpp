@@ -476,12 +476,14 @@ class MeasuringTerminal : public test::ScriptTerminal {
   int64_t during = 0;
 };
 
-// The worker's buffer (a piece and the text's length, 260 KiB) is mapped for
-// the search and given back after it. With more threads the helpers' buffers
-// are there only if they took a piece, so only the caller's own is certain.
+// A worker's buffer (a piece and the text's length) is mapped for the search
+// and given back after it. Pieces of 4 MiB make it stand out of what else the
+// process holds; with more threads the helpers' buffers are there only if they
+// took a piece, so only the caller's own is certain.
 TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
   TempDir dir;
-  const std::string path = dir.Write("f.bin", Dots(4 << 20, {}));
+  const std::string path = dir.Write("f.bin", Dots(8 << 20, {}));
+  constexpr size_t kPiece = size_t{4} << 20;
   for (const int workers : {1, 4}) {
     for (const bool backward : {false, true}) {
       SCOPED_TRACE(testing::Message() << (backward ? "backward, " : "forward, ") << workers << " threads");
@@ -492,13 +494,13 @@ TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
       GoToPage(ed, backward ? ed.State.LastPage : 0);
       ed.State.SearchText = "absent";
       if (backward) {
-        SearchBackStepByStep(ed, true, kSearchBlockBytes, workers);
+        SearchBackStepByStep(ed, true, kPiece, workers);
       } else {
-        SearchStepByStep(ed, true, kSearchBlockBytes, workers);
+        SearchStepByStep(ed, true, kPiece, workers);
       }
       const int64_t after = ResidentBytes();
       EXPECT_GT(term.during, 0);
-      EXPECT_LT(after, term.during - static_cast<int64_t>(kSearchBlockBytes * 3 / 4)) << "the buffer is still held";
+      EXPECT_LT(after, term.during - static_cast<int64_t>(kPiece / 2)) << "the buffer is still held";
     }
   }
 }
