@@ -4,6 +4,7 @@
 #include "editor/go_to_address.h"
 #include "editor/typed_value.h"
 #include "inspector/inspector_row.h"
+#include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
@@ -30,7 +31,7 @@ enum Scan : uint8_t {
   kCtrlEnd = 117, kCtrlHome = 119,
 };
 
-enum Control : uint8_t { kCtrlE = 5, kCtrlT = 20, kCtrlV = 22 };
+enum Control : uint8_t { kCtrlE = 5, kCtrlO = 15, kCtrlT = 20, kCtrlV = 22 };
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -119,19 +120,31 @@ void DispatchExtended(Editor& ed) {
     case kPgDn:
       if (s.CurrentPage < s.LastPage) NextPage(s); else PlaceCursor(s, 7, 15);
       break;
-    case kCtrlEnd: PlaceCursor(s, 7, 15); s.CurrentPage = s.LastPage; s.Redraw = true; break;
-    case kCtrlHome: PlaceCursor(s, 0, 0); s.CurrentPage = 0; s.Redraw = true; break;
+    case kCtrlEnd:
+      RememberPlace(s);
+      PlaceCursor(s, 7, 15);
+      s.CurrentPage = s.LastPage;
+      s.Redraw = true;
+      break;
+    case kCtrlHome:
+      RememberPlace(s);
+      PlaceCursor(s, 0, 0);
+      s.CurrentPage = 0;
+      s.Redraw = true;
+      break;
     default: break;
   }
 }
 
-// Control keys the design leaves without a command: the value row and typed values.
+// Control keys the design leaves without a command: the value row, typed values
+// and the way back after a jump.
 void DispatchControl(Editor& ed) {
   auto& s = ed.State;
   switch (s.LastKey) {
     case kCtrlT: s.Inspector = NextView(s.Inspector); break;
     case kCtrlE: s.Order = OtherOrder(s.Order); break;
     case kCtrlV: if (s.PageLength > 0) TypeValue(ed); break;
+    case kCtrlO: JumpBack(ed); break;
     default: break;
   }
 }
@@ -160,7 +173,8 @@ void WriteKeySummary(Editor& ed) {
   WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary));
 }
 
-// noticeShown: row 23 holds a notice, which gives way to the key summary with the next key.
+// noticeShown: row 23 holds a notice or a note, which gives way to the key
+// summary with the next key.
 void KeyPass(Editor& ed, bool noticeShown) {
   auto& s = ed.State;
   Console& con = ed.Con;
@@ -191,14 +205,17 @@ void CommandLoop(Editor& ed) {
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
-    const bool notice = !s.Notice.empty();
-    if (notice) {
+    const bool notice = !s.Notice.empty() || !s.Note.Label.empty();
+    if (!s.Notice.empty()) {
       // Said once, where the user looks after a question, until the next key.
       WriteRow23(con, s.Notice, true);
       s.Notice.clear();
+    } else if (!s.Note.Label.empty()) {
+      ShowPromptLine(ed, 15, s.Note.Label, s.Note.Text);
     } else {
       WriteKeySummary(ed);
     }
+    s.Note = RowNote{};
     s.Redraw = false;
     KeyPass(ed, notice);
   }

@@ -20,11 +20,13 @@ constexpr std::array<std::string_view, 10> kHelpLines = {
 };
 
 // The second page, one text per window row (16 rows; empty texts are blank
-// rows). Rows 12 to 15 are free for more keys.
+// rows). Rows 14 and 15 are free for more keys.
 constexpr std::array<std::string_view, 16> kMoreKeysLines = {
     "",
     "   Shift-F7      : search for hex bytes, as 7F 45 4C 46",
+    "                   ?? for any byte, as 4D 5A ?? ?? 50 45",
     "   Shift-F8      : search backward for the same text",
+    "   Ctrl-O        : back to before the last jump (16 back)",
     "   Alt-1..Alt-0  : F1..F10, for terminals that keep them",
     "   Ctrl-C        : end at once, saving nothing",
     "",
@@ -32,8 +34,6 @@ constexpr std::array<std::string_view, 16> kMoreKeysLines = {
     "   Ctrl-E        : byte order: little-endian, big-endian",
     "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
     "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
-    "",
-    "",
     "",
     "",
     "",

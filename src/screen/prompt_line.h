@@ -16,6 +16,10 @@ std::string PromptInput(Editor& ed, int attribute, std::string_view prompt,
                         std::string_view defaultText, int maximum,
                         const std::function<bool(const std::string&)>& accept = {});
 
+// Draws a prompt and a text on row 23 as PromptInput shows them, without
+// waiting for a key: for what a command has to say, such as "Not found:".
+void ShowPromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view text);
+
 // True when a one-key answer means yes.
 inline bool IsYes(const std::string& answer) { return answer == "Y"; }
 
