@@ -4,8 +4,10 @@
 //   1,000 bytes before the end: Ctrl-N from offset 0, and cmp;
 // - two 20 GiB sparse images with three data extents of 1 MiB each (at 1 GiB,
 //   10 GiB and 3 MiB before the end) that differ in one byte of the last:
-//   Ctrl-N from offset 0, and cmp once for scale.
-// Rounds alternate between the two, so that both meet the same load.
+//   Ctrl-N from offset 0, and cmp once for scale;
+// - the rise of VmHWM during Ctrl-N through the 1 GiB pair, against a search
+//   (F7 with no match) through the same file.
+// Rounds alternate between what is compared, so that both meet the same load.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,13 +18,14 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "core/editor.h"
 #include "editor/startup.h"
 #include "pagefile/other_file.h"
-#include "random_files.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -31,32 +34,37 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kDenseSize = int64_t{1} << 30;
 constexpr int64_t kSparseSize = int64_t{20} << 30;
 constexpr int64_t kExtent = int64_t{1} << 20;
-constexpr uint8_t kCtrlN = 14;
+constexpr uint8_t kCtrlN = 14, kF7 = 65, kEnter = 13;
 
 struct KeysRanOut {};
 
-// Hands out Ctrl-N once and notes when each wait for a key begins: the second
-// marks the end of the walk.
+// Hands out the keys and notes when each wait for a key begins: the wait after
+// the last key marks the end of the command it started.
 class TimedTerminal : public quor::Terminal {
  public:
+  explicit TimedTerminal(std::vector<quor::PcKey> keys) : keys_(std::move(keys)) {}
   void Present(const quor::ScreenCells&, quor::RowMarks, int, int) override {}
   std::optional<quor::PcKey> WaitKey() override {
     waits_.push_back(Clock::now());
-    if (waits_.size() > 1) throw KeysRanOut{};
-    return quor::PcKey{kCtrlN, 0};
+    if (waits_.size() > keys_.size()) throw KeysRanOut{};
+    return keys_[waits_.size() - 1];
   }
   std::optional<quor::PcKey> PollKey() override { return std::nullopt; }
   void Beep() override {}
-  double Seconds() const { return std::chrono::duration<double>(waits_.at(1) - waits_.at(0)).count(); }
+  // From taking the last key to the wait after it.
+  double Seconds() const {
+    return std::chrono::duration<double>(waits_.at(keys_.size()) - waits_.at(keys_.size() - 1)).count();
+  }
 
  private:
+  std::vector<quor::PcKey> keys_;
   std::vector<Clock::time_point> waits_;
 };
 
-// One run of `quor -c other file` that types Ctrl-N on the first page; the
-// seconds it took and the offset it ended on.
-std::pair<double, int64_t> CtrlN(const std::string& file, const std::string& other) {
-  TimedTerminal term;
+// One run of `quor -c other file` that types the keys on the first page; the
+// seconds the last one took and the offset it ended on.
+std::pair<double, int64_t> Run(const std::string& file, const std::string& other, std::vector<quor::PcKey> keys) {
+  TimedTerminal term(std::move(keys));
   quor::Console con(term);
   quor::Editor ed(con);
   quor::PageFile opened;
@@ -69,6 +77,18 @@ std::pair<double, int64_t> CtrlN(const std::string& file, const std::string& oth
   } catch (const KeysRanOut&) {
   }
   return {term.Seconds(), ed.State.CurrentPage * quor::PAGE_SIZE + ed.State.CursorOffset};
+}
+
+std::pair<double, int64_t> CtrlN(const std::string& file, const std::string& other) {
+  return Run(file, other, {quor::PcKey{kCtrlN, 0}});
+}
+
+// F7 for a text the file does not hold: a search through the whole file.
+std::pair<double, int64_t> SearchThrough(const std::string& file, const std::string& other) {
+  std::vector<quor::PcKey> keys = {quor::PcKey{0, kF7}};
+  for (const char ch : std::string("#q~Z!x@w")) keys.push_back(quor::PcKey{static_cast<uint8_t>(ch), 0});
+  keys.push_back(quor::PcKey{kEnter, 0});
+  return Run(file, other, keys);
 }
 
 // The wall time of `cmp file other`, which must find them different.
@@ -147,6 +167,24 @@ void DensePair(const std::string& dir) {
               "ratio of the minima %.2f, of the medians %.2f (goal: at most 2.0)\n",
               kRounds, walk.Min(), walk.Median(), cmp.Min(), cmp.Median(), walk.Min() / cmp.Min(),
               walk.Median() / cmp.Median());
+  // VmHWM brought down to what is resident, then one walk through the whole file.
+  long walkRise = 0, searchRise = 0;
+  for (int round = 1; round <= 5; ++round) {
+    bench::ResetHighWaterMark();
+    long resting = bench::StatusKb("VmRSS");
+    Expect(CtrlN(file, other).second, differs, "Ctrl-N");
+    const long walked = bench::StatusKb("VmHWM") - resting;
+    bench::ResetHighWaterMark();
+    resting = bench::StatusKb("VmRSS");
+    Expect(SearchThrough(file, other).second, kDenseSize - 1, "F7 with no match");
+    const long searched = bench::StatusKb("VmHWM") - resting;
+    std::printf("round %d: VmHWM rose by %ld kB during Ctrl-N, by %ld kB during F7 through the same file\n", round,
+                walked, searched);
+    walkRise = std::max(walkRise, walked);
+    searchRise = std::max(searchRise, searched);
+  }
+  std::printf("memory: VmHWM rose by at most %ld kB during Ctrl-N, %ld kB during a search (goal: no more)\n",
+              walkRise, searchRise);
   std::filesystem::remove(file);
   std::filesystem::remove(other);
 }

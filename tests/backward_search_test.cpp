@@ -26,6 +26,7 @@ struct BackSearching {
   std::vector<Placed> placed;
   const char* keys;
   int64_t offset;
+  const char* row23 = "F1-Help";  // the key summary, or what the last search said
 };
 
 class BackSearchKeys : public ::testing::TestWithParam<BackSearching> {};
@@ -40,7 +41,8 @@ TEST_P(BackSearchKeys, EndsOnTheOffset) {
   ASSERT_TRUE(out.ScriptRanOut) << out.Report;
   ExpectOnOffset(run.Ed.State, c.offset, file);
   EXPECT_EQ(run.Row(4, 58, 66), DecimalField(c.offset));
-  EXPECT_EQ(run.Row(23, 3, 9), "F1-Help") << "no prompt is left waiting";
+  const std::string row23 = c.row23;
+  EXPECT_EQ(run.Row(23, 3, 2 + static_cast<int>(row23.size())), row23) << "no prompt is left waiting";
   EXPECT_EQ(ReadAll(path), file) << "a search writes nothing";
 }
 
@@ -50,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BackSearching{"StartsOneByteBeforeTheCursor", 300, {{40, "AB"}, {100, "AB"}}, "F7 A B Enter F8 Shift-F8", 40},
         BackSearching{"AMatchAtByteZero", 300, {{0, "AB"}, {40, "AB"}}, "F7 A B Enter Shift-F8", 0},
-        BackSearching{"ByteZeroStays", 300, {{0, "AB"}, {40, "AB"}}, "F7 A B Enter Shift-F8 Shift-F8", 0},
-        BackSearching{"NoMatchEndsOnByteZero", 1000, {{0, "nop"}}, "F7 n o p e Enter Shift-F8", 0},
+        BackSearching{"ByteZeroStays", 300, {{0, "AB"}, {40, "AB"}}, "F7 A B Enter Shift-F8 Shift-F8", 0,
+                      "Not found: AB"},
+        BackSearching{"NoMatchEndsOnByteZero", 1000, {{0, "nop"}}, "F7 n o p e Enter Shift-F8", 0,
+                      "Not found: nope"},
         BackSearching{"AMatchEndingAfterTheCursor", 300, {{99, "AB"}}, "F7 A B Esc F5 1 0 0 Enter Shift-F8", 99},
         BackSearching{"OverlappingFirst", 10, {{0, "AAAA"}}, "Ctrl-End F7 A A Enter Shift-F8", 2},
         BackSearching{"OverlappingSecond", 10, {{0, "AAAA"}}, "Ctrl-End F7 A A Enter Shift-F8 Shift-F8", 1},

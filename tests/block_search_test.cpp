@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "console/stop.h"
+#include "filewalk/walk_progress.h"
 #include "search/backward_search.h"
 #include "search/search.h"
 #include "search_support.h"
+#include "support/fault_injection.h"
 #include "support/resident_memory.h"
 #include "support/temp_files.h"
 
@@ -271,25 +273,218 @@ TEST(BlockSearch, AFailedReadStopsTheProgram) {
   }
 }
 
-TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
+// Another program rewrites page 0 on disk after it was loaded: the search must
+// see the page as it is in memory, as the walk through the pages does, on
+// either side of the page's end too.
+TEST(BlockSearch, SearchesThePageInMemoryNotThePageOnDisk) {
   TempDir dir;
-  const std::string path = dir.Write("f.bin", Dots(4 << 20, {}));
-  for (const bool backward : {false, true}) {
-    SCOPED_TRACE(backward ? "backward" : "forward");
-    test::MeasuringTerminal term;
+  const std::string path = dir.Write("f.bin", Dots(20000, {{50, "mark"}, {126, "ma"}, {128, "rk"}}));
+  struct Case {
+    bool backward;
+    int64_t start, found;
+  } cases[] = {{false, 0, 50}, {false, 50, 126}, {true, 100, 50}, {true, 127, 126}};
+  for (const int workers : {1, 4}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (c.backward ? "backward" : "forward") << " from " << c.start << ", "
+                                      << workers << " threads");
+      DirectEditor editor(path);
+      editor.PlaceAt(c.start);
+      test::WriteAt(path, 50, "....mark");  // "mark" at 54 on disk only
+      test::WriteAt(path, 126, "..");
+      editor.ed.State.SearchText = "mark";
+      if (c.backward) {
+        SearchBackStepByStep(editor.ed, true, 1000, workers);
+      } else {
+        SearchStepByStep(editor.ed, true, 1000, workers);
+      }
+      EXPECT_EQ(editor.Offset(), c.found);
+      test::WriteAt(path, 50, "mark....");
+      test::WriteAt(path, 126, "ma");
+    }
+  }
+}
+
+// Several threads read pieces of a round at once, in any order: a read that
+// fails beyond the match found first in the walk's direction changes nothing,
+// and one that fails before it stops the program with the report of the first
+// failed read in that direction.
+TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
+  TempDir dir;
+  const std::string path =
+      dir.Write("f.bin", Dots(1 << 20, {{200000, "aa"}, {350000, "bb"}, {700000, "dd"}, {800000, "cc"}}));
+  using test::Call;
+  using test::Fault;
+  const Fault failing = Fault::Failing(Call::kPread, EIO).Always();
+  // Pieces of 65536 starts in rounds of 1, 2, 4 ... pieces: the third round
+  // holds pieces 3 to 6, whose reads begin at 196608, 262144, 327680 and 393216
+  // forward, and at 782336, 716800, 651264 and 585728 backward.
+  struct Case {
+    const char* name;
+    bool backward;
+    const char* text;
+    Fault fault;
+    int64_t found;       // or -1
+    const char* report;  // when the program stops
+  } cases[] = {
+      {"forward, failing after the match", false, "aa", failing.FromOffset(230000), 200000, nullptr},
+      {"forward, failing before the match", false, "bb", failing.FromOffset(260000).BelowOffset(270000), -1,
+       "Runtime error 005 at read of page 2048."},
+      {"backward, failing after the match", true, "cc", failing.BelowOffset(780000), 800000, nullptr},
+      {"backward, failing before the match", true, "dd", failing.FromOffset(710000).BelowOffset(720000), -1,
+       "Runtime error 005 at read of page 5600."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DirectEditor editor(path);
+    editor.PlaceAt(c.backward ? (1 << 20) - 1 : 0);
+    editor.ed.State.SearchText = c.text;
+    test::FaultPlan plan({c.fault});
+    try {
+      if (c.backward) {
+        SearchBackStepByStep(editor.ed, true, 65536, 4);
+      } else {
+        SearchStepByStep(editor.ed, true, 65536, 4);
+      }
+      EXPECT_EQ(c.report, nullptr) << "ended as if nothing had happened, on " << editor.Offset();
+      EXPECT_EQ(editor.Offset(), c.found);
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.Report, c.report ? c.report : "no stop");
+    }
+    EXPECT_GT(plan.Hits(), 0) << "no read failed: the case shows nothing";
+  }
+}
+
+// In ABAB... a text of AB ten times and AA has a candidate at every other start,
+// so each piece runs out of work long before its end and goes on in the next
+// round from where it was cut: a true match, put at each offset in turn, is
+// found wherever the cuts fall.
+TEST(BlockSearch, APieceCutShortGoesOnWhereItWasCut) {
+  TempDir dir;
+  std::string text;
+  for (int k = 0; k < 10; ++k) text += "AB";
+  text += "AA";
+  std::string ab;
+  while (ab.size() < 3000) ab += "AB";
+  for (const int workers : {1, 3}) {
+    for (int64_t at = 400; at < 900; ++at) {
+      std::string file = ab;
+      file.replace(static_cast<size_t>(at), text.size(), text);
+      const std::string path = dir.Write("f.bin", file);
+      for (const bool backward : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "match at " << at << ", " << workers << " threads"
+                                        << (backward ? ", backward" : ", forward"));
+        DirectEditor editor(path);
+        editor.PlaceAt(backward ? 2999 : 0);
+        editor.ed.State.SearchText = text;
+        if (backward) {
+          SearchBackStepByStep(editor.ed, true, 256, workers);
+        } else {
+          SearchStepByStep(editor.ed, true, 256, workers);
+        }
+        const size_t expected = backward ? file.rfind(text, 2998) : file.find(text, 1);
+        ASSERT_LE(static_cast<int64_t>(expected), at + 21) << "the fixture must put a match near `at`";
+        ASSERT_EQ(editor.Offset(), static_cast<int64_t>(expected));
+      }
+    }
+  }
+}
+
+// Notes the work done at each look for typed keys.
+class WorkTakingTerminal : public test::ScriptTerminal {
+ public:
+  std::optional<PcKey> PollKey() override {
+    looks.push_back(WorkDone());
+    return ScriptTerminal::PollKey();
+  }
+  std::vector<int64_t> looks;
+};
+
+// Texts that match at nearly every byte, or at every other byte up to their
+// last, or nowhere: between two looks at the keys (and before the first and
+// after the last) the search does a bounded amount of work, whatever the text.
+TEST(BlockSearch, LooksAtTheKeysAfterBoundedWorkWhateverTheText) {
+  TempDir dir;
+  const size_t size = size_t{40} << 20;
+  std::string zeros(size, '\0');
+  zeros.front() = zeros.back() = '\x01';
+  std::string ab;
+  while (ab.size() < size) ab += "AB";
+  const std::string zerosPath = dir.Write("zeros.bin", zeros);
+  const std::string abPath = dir.Write("ab.bin", ab);
+  std::string nearly;  // AB ten times and AA: both bytes of the filter match at every other start
+  for (int k = 0; k < 10; ++k) nearly += "AB";
+  nearly += "AA";
+  const std::string z = std::string(1, '\0');
+  struct Case {
+    const char* name;
+    const std::string& path;
+    bool backward;
+    std::string text;
+    std::vector<bool> any;
+    int64_t found;
+  } cases[] = {
+      {"00 backward from the end of zeros", zerosPath, true, z, {}, static_cast<int64_t>(size) - 2},
+      {"00 forward through zeros", zerosPath, false, z, {}, 1},
+      {"01 00 00 00 backward through zeros", zerosPath, true, "\x01" + z + z + z, {}, 0},
+      {"00 ?? 00 01 forward through zeros", zerosPath, false, z + "?" + z + "\x01", {false, true, false, false},
+       static_cast<int64_t>(size) - 4},
+      {"AB x 10 and AA forward", abPath, false, nearly, {}, static_cast<int64_t>(size) - 1},
+      {"AB x 10 and AA backward", abPath, true, nearly, {}, 0},
+      {"AB x 10 and ?A backward", abPath, true, nearly, std::vector<bool>(20, false), 0},
+  };
+  cases[6].any.insert(cases[6].any.end(), {true, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkTakingTerminal term;
     Console con{term};
     Editor ed{con};
-    OpenEditFile(ed, path);
-    GoToPage(ed, backward ? ed.State.LastPage : 0);
-    ed.State.SearchText = "absent";
-    if (backward) {
+    OpenEditFile(ed, c.path);
+    GoToPage(ed, c.backward ? ed.State.LastPage : 0);
+    ed.State.CursorOffset = static_cast<int16_t>(c.backward ? ed.State.PageLength - 1 : 0);
+    ed.State.SearchText = c.text;
+    ed.State.SearchAnyByte = c.any;
+    const int64_t before = WorkDone();
+    if (c.backward) {
       SearchBackward(ed);
     } else {
       SearchNext(ed);
     }
-    const int64_t after = test::ResidentBytes();
-    EXPECT_GT(term.during, 0);
-    EXPECT_LT(after, term.during - (512 << 10)) << "the 1 MiB block is still held";
+    EXPECT_EQ(ed.State.CurrentPage * 128 + ed.State.CursorOffset, c.found);
+    std::vector<int64_t> marks = term.looks;
+    marks.insert(marks.begin(), before);
+    marks.push_back(WorkDone());
+    for (size_t k = 1; k < marks.size(); ++k) {
+      ASSERT_LE(marks[k] - marks[k - 1], static_cast<int64_t>(kMostWorkBetweenLooks)) << "before look " << k;
+    }
+  }
+}
+
+// A worker's buffer (a piece and the text's length) is mapped for the search
+// and given back after it. Pieces of 4 MiB make it stand out of what else the
+// process holds; with more threads the helpers' buffers are there only if they
+// took a piece, so only the caller's own is certain.
+TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", Dots(8 << 20, {}));
+  constexpr size_t kPiece = size_t{4} << 20;
+  for (const int workers : {1, 4}) {
+    for (const bool backward : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (backward ? "backward, " : "forward, ") << workers << " threads");
+      test::MeasuringTerminal term;
+      Console con{term};
+      Editor ed{con};
+      OpenEditFile(ed, path);
+      GoToPage(ed, backward ? ed.State.LastPage : 0);
+      ed.State.SearchText = "absent";
+      if (backward) {
+        SearchBackStepByStep(ed, true, kPiece, workers);
+      } else {
+        SearchStepByStep(ed, true, kPiece, workers);
+      }
+      const int64_t after = test::ResidentBytes();
+      EXPECT_GT(term.during, 0);
+      EXPECT_LT(after, term.during - static_cast<int64_t>(kPiece / 2)) << "the buffer is still held";
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/editor.h"
+#include "navigation/place_cursor.h"
 #include "pagefile/other_file.h"
 #include "pagefile/page_access.h"
 #include "support/script_terminal.h"
@@ -31,15 +32,8 @@ struct ComparedEditor {
     OpenEditFile(ed, path);
     GoToPage(ed, 0);
   }
-  void PlaceAt(int64_t offset) {
-    auto& s = ed.State;
-    GoToPage(ed, offset / 128);
-    s.CurrentPage = offset / 128;
-    s.CursorOffset = static_cast<int16_t>(offset % 128);
-    s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
-    s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
-  }
-  int64_t Offset() const { return ed.State.CurrentPage * 128 + ed.State.CursorOffset; }
+  void PlaceAt(int64_t offset) { PlaceCursorAt(ed, offset); }
+  int64_t Offset() const { return CursorAt(ed.State); }
   Terminal term;
   Console con{term};
   Editor ed{con};

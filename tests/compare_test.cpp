@@ -273,6 +273,7 @@ TEST(CompareOpen, RefusesWhatCannotBeComparedWith) {
   ASSERT_EQ(::symlink(path.c_str(), dir.PathOf("soft-link").c_str()), 0);
   ASSERT_EQ(::mkfifo(dir.PathOf("fifo").c_str(), 0600), 0);
   const std::string copy = dir.Write("copy.bin", "data");
+  const std::string same = " are the same file: nothing to compare";
   const struct {
     std::string other, argument, complaint;
   } cases[] = {
@@ -281,9 +282,9 @@ TEST(CompareOpen, RefusesWhatCannotBeComparedWith) {
       {dir.Path(), path, "could not open " + dir.Path() + " to compare with: not a regular file or block device"},
       {dir.PathOf("fifo"), path,
        "could not open " + dir.PathOf("fifo") + " to compare with: not a regular file or block device"},
-      {path, path, path + " and " + path + " are the same file: nothing to compare"},
-      {dir.PathOf("hard-link"), path, path + " and " + dir.PathOf("hard-link") + " are the same file: nothing to compare"},
-      {dir.PathOf("soft-link"), path, path + " and " + dir.PathOf("soft-link") + " are the same file: nothing to compare"},
+      {path, path, path + " and " + path + same},
+      {dir.PathOf("hard-link"), path, path + " and " + dir.PathOf("hard-link") + same},
+      {dir.PathOf("soft-link"), path, path + " and " + dir.PathOf("soft-link") + same},
       {copy, path, ""},
       {path, dir.PathOf("*.bin"), ""},  // a pattern: the file is known once chosen
       {path, dir.Path(), ""},

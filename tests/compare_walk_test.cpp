@@ -1,8 +1,9 @@
 // Ctrl-N and Ctrl-R against the runs of differing bytes counted one by one: on
 // files of every relative length, with edits on the page and any answer to the
-// save question, on sparse files whose holes meet data anywhere, with blocks of
-// every size; and what a user never sees apart: the holes are not read, ESC
-// stops a long walk, a failed read stops the program, the blocks are given back.
+// save question, on sparse files whose holes meet data anywhere, with pieces of
+// every size on one thread or several; and what a user never sees apart: the
+// holes are not read, ESC stops a long walk, a failed read stops the program,
+// the buffers are given back.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,12 +38,14 @@ struct Trial {
   std::vector<std::pair<int, char>> changes;  // on the start page, before the key
   std::string answer;                         // to the save question, if one comes
   bool forward = true;
-  size_t block = kCompareBlockBytes;
+  size_t piece = kComparePieceBytes;
+  int workers = 1;
 };
 
 std::ostream& operator<<(std::ostream& out, const Trial& t) {
   return out << (t.forward ? "Ctrl-N" : "Ctrl-R") << " from " << t.start << ", file " << t.file.size()
-             << " bytes, other " << t.other.size() << ", block " << t.block << ", " << t.changes.size()
+             << " bytes, other " << t.other.size() << ", pieces of " << t.piece << " on " << t.workers
+             << " threads, " << t.changes.size()
              << " changes, answer " << t.answer;
 }
 
@@ -58,7 +61,9 @@ Trial RandomTrial(std::mt19937& rng) {
   for (int runs = pick(0, 6); runs > 0; --runs) {
     const int from = pick(0, size - 1);
     const int length = pick(0, 2) == 0 ? 1 : pick(1, 300);
-    for (int k = from; k < std::min(size, from + length); ++k) t.other[static_cast<size_t>(k)] = pick(0, 3) == 0 ? letter() : 'x';
+    for (int k = from; k < std::min(size, from + length); ++k) {
+      t.other[static_cast<size_t>(k)] = pick(0, 3) == 0 ? letter() : 'x';
+    }
   }
   switch (pick(0, 4)) {
     case 0: t.other.resize(static_cast<size_t>(pick(0, size - 1))); break;  // the other file is shorter
@@ -79,8 +84,9 @@ Trial RandomTrial(std::mt19937& rng) {
   const char* answers[] = {"Y", "N", "Esc"};
   t.answer = answers[pick(0, 2)];
   t.forward = pick(0, 1) == 0;
-  const size_t blocks[] = {8, 64, 100, 128, 4096, kCompareBlockBytes};
-  t.block = blocks[pick(0, 5)];
+  const size_t pieces[] = {8, 64, 100, 128, 4096, kComparePieceBytes};
+  t.piece = pieces[pick(0, 5)];
+  t.workers = pick(0, 1) == 0 ? 1 : 4;
   return t;
 }
 
@@ -100,9 +106,9 @@ void ExpectAsCounted(const TempDir& dir, const Trial& t) {
   const bool changed = PageChanged(s);
 
   if (t.forward) {
-    NextDifference(run.ed, t.block);
+    NextDifference(run.ed, t.piece, t.workers);
   } else {
-    PreviousDifference(run.ed, t.block);
+    PreviousDifference(run.ed, t.piece, t.workers);
   }
 
   const std::optional<int64_t> target = t.forward ? runs.Next(t.start) : runs.Previous(t.start);
@@ -111,7 +117,7 @@ void ExpectAsCounted(const TempDir& dir, const Trial& t) {
   const int64_t end = stays ? t.start : *target;
   EXPECT_EQ(run.Offset(), end);
   EXPECT_EQ(s.LoadedPage, end / 128);
-  EXPECT_EQ(s.MessageShown, !target);
+  EXPECT_EQ(s.Note.Label == kNoMoreDifferences, !target);
   EXPECT_EQ(run.term.KeysLeft(), asked ? 0u : 1u) << "the save question was " << (asked ? "not " : "") << "expected";
   EXPECT_EQ(test::ReadAll(path), asked && t.answer == "Y" ? edited : t.file);
   const auto shown = std::string(s.PageBuffer.begin(), s.PageBuffer.begin() + s.PageLength);
@@ -148,7 +154,8 @@ void WriteSparse(const std::string& path, const std::string& bytes, const std::v
   for (size_t b = 0; b < data.size(); ++b) {
     if (!data[b]) continue;
     const size_t from = b * kFsBlock;
-    test::WriteAt(path, static_cast<int64_t>(from), bytes.substr(from, std::min<size_t>(kFsBlock, bytes.size() - from)));
+    const size_t length = std::min<size_t>(kFsBlock, bytes.size() - from);
+    test::WriteAt(path, static_cast<int64_t>(from), bytes.substr(from, length));
   }
 }
 
@@ -189,32 +196,46 @@ TEST(DifferenceWalk, SparseFilesCompareAsTheyRead) {
     WriteSparse(otherPath, other, otherData);
     ASSERT_EQ(test::ReadAll(otherPath), other);
     const Runs runs{file, other};
-    const size_t sizes[] = {4096, 8192, 1000, kCompareBlockBytes};
-    const size_t block = sizes[pick(0, 3)];
+    const size_t sizes[] = {4096, 8192, 1000, kComparePieceBytes};
+    const size_t piece = sizes[pick(0, 3)];
     for (int start = 0; start < 6; ++start) {
       // The first and last bytes, the edges of the file system's blocks and anywhere.
       const int64_t edges[] = {0, static_cast<int64_t>(size) - 1, pick(0, blocks - 1) * kFsBlock,
                                pick(1, blocks) * kFsBlock - 1, pick(0, static_cast<int>(size) - 1),
                                pick(0, static_cast<int>(size) - 1)};
       const int64_t from = std::clamp<int64_t>(edges[start], 0, static_cast<int64_t>(size) - 1);
+      // Now and then a byte typed on the page, which may lie in a hole of both:
+      // the walk must read the page in memory wherever it is.
+      Runs typed = runs;
+      std::vector<std::pair<int64_t, char>> edits;
+      if (pick(0, 2) == 0) {
+        const int64_t at = std::min<int64_t>(from / 128 * 128 + pick(0, 127), static_cast<int64_t>(size) - 1);
+        edits.emplace_back(at, pick(0, 1) == 0 ? 'e' : '\0');
+        typed.file[static_cast<size_t>(at)] = edits.back().second;
+      }
       for (const bool forward : {true, false}) {
         SCOPED_TRACE(testing::Message() << "trial " << trial << ", " << (forward ? "Ctrl-N" : "Ctrl-R") << " from "
-                                        << from << ", sizes " << size << " and " << otherSize << ", block " << block);
-        ComparedEditor<> run(path, otherPath);
+                                        << from << ", sizes " << size << " and " << otherSize << ", pieces of " << piece
+                                        << ", " << edits.size() << " typed");
+        // N at the save question, should one come: the target was chosen with the typed byte.
+        ComparedEditor<> run(path, otherPath, "n");
         run.PlaceAt(from);
-        if (forward) {
-          NextDifference(run.ed, block);
-        } else {
-          PreviousDifference(run.ed, block);
+        for (const auto& [at, value] : edits) {
+          run.ed.State.PageBuffer[static_cast<size_t>(at % 128)] = static_cast<uint8_t>(value);
         }
-        EXPECT_EQ(run.Offset(), (forward ? runs.Next(from) : runs.Previous(from)).value_or(from));
+        if (forward) {
+          NextDifference(run.ed, piece, 4);
+        } else {
+          PreviousDifference(run.ed, piece, 4);
+        }
+        EXPECT_EQ(run.Offset(), (forward ? typed.Next(from) : typed.Previous(from)).value_or(from));
       }
     }
     if (HasFailure()) break;
   }
 }
 
-// Counts the walk's looks for typed keys, one after each block read.
+// Counts the walk's looks for typed keys, one after each round of pieces.
 class CountingTerminal : public test::ScriptTerminal {
  public:
   using ScriptTerminal::ScriptTerminal;
@@ -262,24 +283,24 @@ TEST(DifferenceWalk, ReadsOnlyWhereEitherFileHasData) {
       PreviousDifference(run.ed);
     }
     EXPECT_EQ(run.Offset(), c.to);
-    EXPECT_LE(run.term.polls, 8) << "blocks read";
+    EXPECT_LE(run.term.polls, 8) << "rounds of pieces read";
   }
 }
 
-// ESC typed while a long walk runs stops it on the last byte it has looked at;
-// the next key goes on from there.
+// ESC typed while a long walk runs stops it on the last byte it has looked at
+// (the first round is one piece); the next key goes on from there.
 TEST(DifferenceWalk, EscStopsALongWalkWhereItHasCome) {
   TempDir dir;
   constexpr int64_t kSize = 3 << 20;
-  constexpr auto kBlock = static_cast<int64_t>(kCompareBlockBytes);
+  constexpr auto kPiece = static_cast<int64_t>(kComparePieceBytes);
   const std::string bytes = test::CountingBytes(kSize);
   const std::string path = dir.Write("a.bin", bytes);
   const struct {
     bool forward;
     int64_t from, differs, stoppedOn;
   } cases[] = {
-      {true, 0, kSize - 10, kBlock - 1},
-      {false, kSize - 1, 10, kSize / kBlock * kBlock - kBlock},
+      {true, 0, kSize - 10, kPiece},  // the piece from byte 1 looked at
+      {false, kSize - 1, 10, kSize - 1 - kPiece},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.forward ? "Ctrl-N" : "Ctrl-R");
@@ -289,17 +310,17 @@ TEST(DifferenceWalk, EscStopsALongWalkWhereItHasCome) {
     run.PlaceAt(c.from);
     run.term.TypeAhead("Esc");
     const auto key = c.forward ? NextDifference : PreviousDifference;
-    key(run.ed, kCompareBlockBytes);
+    key(run.ed, kComparePieceBytes, 0);
     EXPECT_EQ(run.Offset(), c.stoppedOn);
-    EXPECT_FALSE(run.ed.State.MessageShown);
-    key(run.ed, kCompareBlockBytes);
+    EXPECT_TRUE(run.ed.State.Note.Label.empty());
+    key(run.ed, kComparePieceBytes, 0);
     EXPECT_EQ(run.Offset(), c.differs);
   }
 }
 
-// A block read that fails stops the program with the report a failed page read
-// gives, naming the compared file when it is that one's: the descriptor is made
-// to name a directory, which cannot be read.
+// A read that fails stops the program with the report a failed page read gives
+// (the page where the read began), naming the compared file when it is that
+// one's: the descriptor is made to name a directory, which cannot be read.
 TEST(DifferenceWalk, AFailedReadStopsTheProgram) {
   TempDir dir;
   const std::string path = dir.Write("a.bin", std::string(20000, 'a'));
@@ -310,8 +331,8 @@ TEST(DifferenceWalk, AFailedReadStopsTheProgram) {
     bool forward;
     const char* report;
   } cases[] = {
-      {false, true, "Runtime error 021 at read of page 39."},
-      {true, true, "Runtime error 021 at read of page 39 of the compared file."},
+      {false, true, "Runtime error 021 at read of page 32."},
+      {true, true, "Runtime error 021 at read of page 32 of the compared file."},
       {true, false, "Runtime error 021 at read of page 0 of the compared file."},
   };
   for (const auto& c : cases) {
@@ -335,25 +356,30 @@ TEST(DifferenceWalk, AFailedReadStopsTheProgram) {
   }
 }
 
-// The two blocks together take what one search block takes, and only while the walk runs.
-TEST(DifferenceWalk, TheBlocksGoBackToTheSystemWhenTheWalkEnds) {
+// A worker's buffers (a piece of each file) are mapped for the walk and given
+// back after it. Pieces of 4 MiB make them stand out of what else the process
+// holds; with more threads the helpers' buffers are there only if they took a
+// piece, so only the caller's own is certain.
+TEST(DifferenceWalk, TheBuffersGoBackToTheSystemWhenTheWalkEnds) {
   TempDir dir;
-  const std::string path = dir.Write("a.bin", std::string(4 << 20, 'a'));
-  const std::string other = dir.Write("b.bin", std::string(4 << 20, 'a'));
-  EXPECT_LE(2 * kCompareBlockBytes, size_t{1} << 20);
-  for (const bool forward : {true, false}) {
-    SCOPED_TRACE(forward ? "Ctrl-N" : "Ctrl-R");
-    ComparedEditor<MeasuringTerminal> run(path, other);
-    run.PlaceAt(forward ? 0 : (4 << 20) - 1);
-    if (forward) {
-      NextDifference(run.ed);
-    } else {
-      PreviousDifference(run.ed);
+  const std::string path = dir.Write("a.bin", std::string(16 << 20, 'a'));
+  const std::string other = dir.Write("b.bin", std::string(16 << 20, 'a'));
+  constexpr size_t kPiece = size_t{4} << 20;
+  for (const int workers : {1, 4}) {
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (forward ? "Ctrl-N, " : "Ctrl-R, ") << workers << " threads");
+      ComparedEditor<MeasuringTerminal> run(path, other);
+      run.PlaceAt(forward ? 0 : (16 << 20) - 1);
+      if (forward) {
+        NextDifference(run.ed, kPiece, workers);
+      } else {
+        PreviousDifference(run.ed, kPiece, workers);
+      }
+      EXPECT_EQ(run.ed.State.Note.Label, kNoMoreDifferences);
+      const int64_t after = test::ResidentBytes();
+      EXPECT_GT(run.term.during, 0);
+      EXPECT_LT(after, run.term.during - static_cast<int64_t>(kPiece)) << "the buffers are still held";
     }
-    EXPECT_TRUE(run.ed.State.MessageShown);
-    const int64_t after = test::ResidentBytes();
-    EXPECT_GT(run.term.during, 0);
-    EXPECT_LT(after, run.term.during - (512 << 10)) << "the blocks are still held";
   }
 }
 

@@ -490,7 +490,8 @@ TEST_F(RenderTest, TheEditorsAttributesOnColourMonochromeAndNoColour) {
     const std::string sent = SentBy([&] { Present(cells); });
     for (int k = 0; k < kCount; ++k) {
       const Drawn drawn = WideCellAt(6, 9 + k);
-      EXPECT_EQ(drawn.Attrs, c.Mode == ColourMode::kNone ? kWithoutColour[k] : c.Attrs[k]) << "attribute " << int{attrs[k]};
+      const unsigned expected = c.Mode == ColourMode::kNone ? kWithoutColour[k] : c.Attrs[k];
+      EXPECT_EQ(drawn.Attrs, expected) << "attribute " << int{attrs[k]};
       EXPECT_EQ(drawn.Pair, LookFor(attrs[k], palette_).Pair) << "attribute " << int{attrs[k]};
     }
     EXPECT_EQ(SendsColour(sent), c.Mode != ColourMode::kNone);

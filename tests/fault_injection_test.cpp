@@ -96,6 +96,7 @@ TEST_P(FaultTable, ShowsStopsAndKeepsTheFile) {
 }
 
 const RowText kPageOneLastRow{21, 9, 31, "F8 F9 FA FB FC FD FE FF"};
+const RowText kAtByte200{4, 58, 66, "      200"};  // the position field
 const std::vector<RowText> kReportScrolledIn = {
     {22, 1, 3, "└──"}, {23, 1, 80, "                                                                                "},
     {24, 1, 36, "Runtime error 005 at read of page 1."}, {25, 1, 80, "                                                                                "}};
@@ -146,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "4 1 PgDn y", 3, kRunsOn, "The file is no longer at its path, so nothing was written.", {}},
         FaultCase{"ReadOfThePageOnDiskFails", {Fault::Failing(Call::kPread, EIO).At("{file}")}, "{file}",
                   "4 1 PgDn y", 3, EIO, "Runtime error 005 at read of page 0.", {}},
+        // The search asks where the data lies (lseek with SEEK_DATA); a file system
+        // that cannot say turns the holes off, and every byte is searched.
+        FaultCase{"DataExtentsUnknownForward", {Fault::Failing(Call::kLength, EINVAL).Always().At("{file}")},
+                  "{file}", "Shift-F7 C 8 C 9 Enter", 1, kRunsOn, "F1-Help", {}, {kAtByte200}},
+        FaultCase{"DataExtentsUnknownBackward", {Fault::Failing(Call::kLength, EINVAL).Always().At("{file}")},
+                  "{file}", "Ctrl-End Shift-F7 C 8 C 9 Enter Shift-F8", 1, kRunsOn, "F1-Help", {}, {kAtByte200}},
         // The directory calls of the file browser.
         FaultCase{"PatternDirectoryRefused", {Fault::Failing(Call::kChdir, EIO).At("{dir}")}, "{dir}/*.bin",
                   "", 0, EIO, "Runtime error 005 at change to directory {dir}.", {}},

@@ -80,9 +80,10 @@ TEST(HelpWindow, SecondPageNamesTheKeysBeyondTheFirst) {
     page += std::string(line) + "\n";
   }
   for (const char* key :
-       {"Shift-F7", "Shift-F8", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-T", "Ctrl-E", "Ctrl-V", "Ctrl-N", "Ctrl-R"}) {
+       {"Shift-F7", "Shift-F8", "Ctrl-O", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-T", "Ctrl-E", "Ctrl-V", "Ctrl-N/Ctrl-R"}) {
     EXPECT_NE(page.find(std::string("   ") + key), std::string::npos) << key;
   }
+  EXPECT_NE(page.find("?? for any byte"), std::string::npos);
 }
 
 TEST(HelpWindow, AnyKeyClosesItAndIsDiscarded) {

@@ -76,7 +76,9 @@ TEST_P(BadHexTexts, BeepAndKeepTheFieldOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Typed, BadHexTexts,
                          ::testing::Values("7 F 4", "7", "7 G", "7 f - 4 5", "x", "0 x 4 1", "Ctrl-P Ctrl-A 4 1",
-                                           "#130 4 1", "7 f Space 4"));
+                                           "#130 4 1", "7 f Space 4",
+                                           // ?? is one pair; a text of nothing else would match everywhere.
+                                           "? ?", "? ? Space ? ?", "?", "4 ?", "? 4", "4 1 ? ? ?", "? 4 1 ?"));
 
 TEST(HexSearch, AMendedTextIsSearchedAfterTheBeep) {
   TempDir dir;
@@ -135,6 +137,27 @@ TEST(HexSearch, F7ShowsTheBytesAsGlyphsAndF8RepeatsTheSearch) {
   Session run("Shift-F7 7 F 4 5 Enter F8");
   ASSERT_TRUE(run.Run(dir.PathOf("f.bin")).ScriptRanOut);
   ExpectOnOffset(run.Ed.State, 500, kFile);
+}
+
+TEST(HexSearch, AMaskedTextIsTheDefaultOfBothPrompts) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", kFile);
+  {
+    Session run("Shift-F7 7 f ? ? 4 c Enter Shift-F7");
+    ASSERT_TRUE(run.Run(path).ScriptRanOut);
+    EXPECT_EQ(run.Row(23, 3, 22), "Search hex:7F ?? 4C ");
+  }
+  {
+    // As a text the masked byte is a question mark, and F7 searches for the text as it stands.
+    Session run("Shift-F7 7 f ? ? 4 c Enter F7");
+    ASSERT_TRUE(run.Run(path).ScriptRanOut);
+    EXPECT_EQ(run.Row(23, 3, 12), "Search:\u2302?L");
+  }
+  Session run("Shift-F7 7 f ? ? 4 c Enter F7 Enter");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  EXPECT_EQ(run.Ed.State.SearchText, "\x7F?L");
+  EXPECT_TRUE(run.Ed.State.SearchAnyByte.empty());
+  EXPECT_EQ(run.Ed.State.CurrentPage * 128 + run.Ed.State.CursorOffset, 599) << "no \x7F?L in the file";
 }
 
 TEST(HexSearch, EscSearchesNothingAndKeepsAValidText) {

@@ -195,6 +195,7 @@ const std::vector<KeyCase> kCommonCases = {
     {"Ctrl-N and Ctrl-R, the walk to the differences", {"\x0e\x12"}, {Ch(14), Ch(18)}},
     // The value row's and the typed value's keys; Ctrl-V is the literal-next key of a cooked terminal.
     {"Ctrl-T, Ctrl-E, Ctrl-V arrive as keys", {"\x14\x05\x16"}, {Ch(20), Ch(5), Ch(22)}},
+    {"Ctrl-O, the way back after a jump", {"\x0f"}, {Ch(15)}},
     {"Ctrl-V before a key sequence", {"\x16\x1bOA"}, {Ch(22), kUp}},
     {"NUL gives nothing", {std::string("\0x", 2)}, {Ch('x')}},
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The source folders include one another without a cycle: each folder uses only
 # folders below it (console; core; journal; pagefile, screen and inspector;
-# navigation; search; editor; chooser beside).
+# navigation; filewalk and matcher; search; editor; chooser beside).
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 edges=$(grep -rHo '#include "[a-z_]*/' --include='*.h' --include='*.cpp' -- */ |

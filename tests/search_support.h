@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "editor/startup.h"
+#include "matcher/search_pattern.h"
 #include "pagefile/page_access.h"
 #include "support/key_script.h"
 #include "support/script_terminal.h"
@@ -31,6 +33,37 @@ inline std::string Dots(size_t size, const std::vector<Placed>& placed) {
   std::string bytes(size, '.');
   for (const auto& p : placed) bytes.replace(static_cast<size_t>(p.offset), p.bytes.size(), p.bytes);
   return bytes;
+}
+
+// Where a pattern lies wholly in the bytes: the first start from `from` on, or
+// the last start below `below`.
+inline bool LiesAt(const std::string& bytes, const SearchPattern& p, size_t at) {
+  if (at + p.Length() > bytes.size()) return false;
+  for (size_t k = 0; k < p.Length(); ++k) {
+    if (!p.Accepts(k, static_cast<uint8_t>(bytes[at + k]))) return false;
+  }
+  return true;
+}
+inline std::optional<size_t> NextStart(const std::string& bytes, const SearchPattern& p, size_t from) {
+  for (size_t at = from; at + p.Length() <= bytes.size(); ++at) {
+    if (LiesAt(bytes, p, at)) return at;
+  }
+  return std::nullopt;
+}
+inline std::optional<size_t> PreviousStart(const std::string& bytes, const SearchPattern& p, size_t below) {
+  for (size_t at = below; at-- > 0;) {
+    if (LiesAt(bytes, p, at)) return at;
+  }
+  return std::nullopt;
+}
+
+// A mask with about one byte in `odds` standing for any, and at least one fixed.
+template <typename Rng>
+std::vector<bool> RandomMask(Rng& rng, size_t length, int odds) {
+  std::vector<bool> any(length);
+  for (size_t k = 0; k < length; ++k) any[k] = std::uniform_int_distribution<int>(1, odds)(rng) == 1;
+  any[std::uniform_int_distribution<size_t>(0, length - 1)(rng)] = false;
+  return any;
 }
 
 inline std::string DecimalField(int64_t offset) {

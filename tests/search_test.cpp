@@ -34,6 +34,7 @@ struct Searching {
   std::vector<Placed> placed;
   const char* keys;
   int64_t offset;
+  const char* row23 = "F1-Help";  // the key summary, or what the last search said
 };
 
 void PrintTo(const Searching& c, std::ostream* os) {
@@ -54,7 +55,8 @@ TEST_P(SearchKeys, EndsOnTheOffset) {
   ASSERT_TRUE(out.ScriptRanOut) << out.Report;
   ExpectOnOffset(run.Ed.State, c.offset, file);
   EXPECT_EQ(run.Row(4, 58, 66), DecimalField(c.offset));
-  EXPECT_EQ(run.Row(23, 3, 9), "F1-Help") << "no prompt is left waiting";
+  const std::string row23 = c.row23;
+  EXPECT_EQ(run.Row(23, 3, 2 + static_cast<int>(row23.size())), row23) << "no prompt is left waiting";
   EXPECT_EQ(ReadAll(path), file) << "a search writes nothing";
 }
 
@@ -66,17 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         Searching{"OneCharacterOnTheNextPage", 300, {{127, "q"}, {128, "q"}}, "End F7 q Enter", 128},
         Searching{"OverlappingFirst", 10, {{0, "AAAA"}}, "F7 A A Enter", 1},
         Searching{"OverlappingSecond", 10, {{0, "AAAA"}}, "F7 A A Enter F8", 2},
-        Searching{"OverlappingNoThird", 10, {{0, "AAAA"}}, "F7 A A Enter F8 F8", 9},
+        Searching{"OverlappingNoThird", 10, {{0, "AAAA"}}, "F7 A A Enter F8 F8", 9, "Not found: AA"},
         Searching{"LowerCaseSkipsUpperCase", 300, {{10, "ABC"}, {200, "abc"}}, "F7 a b c Enter", 200},
         Searching{"UpperCaseSkipsLowerCase", 300, {{10, "abc"}, {200, "ABC"}}, "F7 A B C Enter", 200},
         Searching{"MatchSpanningTwoPages", 400, {{100, "mar"}, {125, "marker"}}, "F7 m a r k e r Enter", 125},
         Searching{"MatchSpanningIntoAPartialLastPage", 300, {{253, "marker"}}, "F7 m a r k e r Enter", 253},
         Searching{"MatchEndingOnTheLastByte", 256, {{253, "xyz"}}, "F7 x y z Enter", 253},
-        Searching{"TextRunningPastTheEnd", 256, {{100, "xy."}, {254, "xy"}}, "F7 x y z Enter", 255},
-        Searching{"TextRunningPastAPartialEnd", 300, {{298, "xy"}}, "F7 x y z Enter", 299},
-        Searching{"NoMatchEndsOnTheLastByte", 1000, {{0, "nope"}}, "Right F7 n o p e Enter", 999},
-        Searching{"F8OnTheLastByteStays", 300, {{5, "z"}, {299, "z"}}, "F7 z Enter F8 F8", 299},
-        Searching{"F8FromTheLastByteDoesNotWrap", 300, {{5, "z"}}, "F7 z Enter Ctrl-End F8", 299},
+        Searching{"TextRunningPastTheEnd", 256, {{100, "xy."}, {254, "xy"}}, "F7 x y z Enter", 255, "Not found: xyz"},
+        Searching{"TextRunningPastAPartialEnd", 300, {{298, "xy"}}, "F7 x y z Enter", 299, "Not found: xyz"},
+        Searching{"NoMatchEndsOnTheLastByte", 1000, {{0, "nope"}}, "Right F7 n o p e Enter", 999,
+                  "Not found: nope"},
+        Searching{"F8OnTheLastByteStays", 300, {{5, "z"}, {299, "z"}}, "F7 z Enter F8 F8", 299, "Not found: z"},
+        Searching{"F8FromTheLastByteDoesNotWrap", 300, {{5, "z"}}, "F7 z Enter Ctrl-End F8", 299, "Not found: z"},
         Searching{"EscAtThePromptSearchesNothing", 300, {{10, "xy"}, {5, "ab"}, {20, "ab"}},
                   "F7 x y Enter F7 Backspace Backspace a b Esc", 10},
         Searching{"F8AfterEscUsesTheEditedText", 300, {{10, "xy"}, {5, "ab"}, {20, "ab"}, {30, "xy"}},
@@ -89,6 +92,35 @@ INSTANTIATE_TEST_SUITE_P(
         Searching{"EmptyF8DoesNothing", 300, {{2, "."}}, "Right F8", 1},
         Searching{"EmptyF7DoesNothing", 300, {{2, "."}}, "Right F7 Enter", 1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Shift-F7 with ?? for any byte.
+const std::vector<Placed> kExes = {
+    {50, "MZ..PX"}, {100, std::string("MZ\x90\x00PE", 6)}, {300, "MZ\x01\xFFPE"}, {500, "mZ..PE"}};
+#define MZ_PE "Shift-F7 4 D 5 A ? ? ? ? 5 0 4 5 Enter"
+
+INSTANTIATE_TEST_SUITE_P(
+    Masked, SearchKeys,
+    ::testing::Values(
+        Searching{"AnyByteInTheMiddle", 600, kExes, MZ_PE, 100},
+        Searching{"WithSpacesAndLowerCase", 600, kExes, "Shift-F7 4 d Space 5 a Space ? ? ? ? Space 5 0 4 5 Enter",
+                   100},
+        Searching{"F8GoesOnWithTheMask", 600, kExes, MZ_PE " F8", 300},
+        Searching{"F8FindsNoMore", 600, kExes, MZ_PE " F8 F8", 599, "Not found: 4D 5A ?? ?? 50 45"},
+        Searching{"ShiftF8GoesBackWithTheMask", 600, kExes, "Ctrl-End " MZ_PE " Shift-F8", 300},
+        Searching{"FirstByteAny", 600, kExes, "Shift-F7 ? ? 5 A Enter", 50},
+        Searching{"LastByteAny", 600, kExes, "F5 6 0 Enter Shift-F7 4 D ? ? Enter", 100},
+        Searching{"AtByteZeroBackward", 300, {{0, "MZ\x10\x20PE"}}, "Ctrl-End " MZ_PE " Shift-F8", 0},
+        Searching{"EndingOnTheLastByte", 300, {{294, "MZ\x10\x20PE"}}, MZ_PE, 294},
+        Searching{"AnyByteCannotRunPastTheEnd", 300, {{298, "PE"}}, "Shift-F7 5 0 4 5 ? ? Enter", 299,
+                   "Not found: 50 45 ??"},
+        Searching{"AcrossAPageEdge", 400, {{125, "MZ\x10\x20PE"}}, MZ_PE, 125},
+        Searching{"AcrossAPageEdgeBackward", 400, {{125, "MZ\x10\x20PE"}}, "Ctrl-End " MZ_PE " Shift-F8", 125},
+        Searching{"OverlapsFirst", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter", 10},
+        Searching{"OverlapsLast", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter F8 F8 F8", 13},
+        Searching{"OverlapsThenNone", 40, {{10, "AAAAAA"}}, "Shift-F7 4 1 ? ? 4 1 Enter F8 F8 F8 F8", 39,
+                   "Not found: 41 ?? 41"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+#undef MZ_PE
 
 TEST(Search, EscAtThePromptKeepsTheEditedText) {
   TempDir dir;

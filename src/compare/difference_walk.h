@@ -1,19 +1,22 @@
 #pragma once
 // The walk through the edited file and the compared file side by side, in
-// blocks, for a byte that differs or agrees. The edited file is seen as the page
-// in memory shows it (its unsaved edits count); a byte past the compared file's
-// end differs. Only where either file has data is read.
+// pieces on several threads, for a byte that differs or agrees. The edited
+// file is seen as the page in memory shows it (its unsaved edits count); a byte
+// past the compared file's end differs. Only where either file has data is read.
 #include <cstddef>
 #include <cstdint>
 
-#include "compare/data_extents.h"
+#include "compare/data_of_either.h"
 #include "core/editor.h"
+#include "filewalk/file_bytes.h"
+#include "filewalk/piece_walk.h"
 
 namespace quor {
 
-// How much of each file one read takes: two blocks, one search block's memory.
-// Tests pass small blocks to put their edges anywhere.
-inline constexpr size_t kCompareBlockBytes = size_t{512} << 10;
+// How many bytes of each file one piece takes: a worker's two buffers together
+// hold what one buffer of the search does. Tests pass smaller pieces to put
+// their edges anywhere.
+inline constexpr size_t kComparePieceBytes = size_t{124} << 10;
 
 struct WalkEnd {
   enum class Kind { kFound, kNone, kStopped };
@@ -25,10 +28,7 @@ struct WalkEnd {
 
 class DifferenceWalk {
  public:
-  explicit DifferenceWalk(Editor& ed, size_t blockBytes = kCompareBlockBytes);
-  ~DifferenceWalk();
-  DifferenceWalk(const DifferenceWalk&) = delete;
-  DifferenceWalk& operator=(const DifferenceWalk&) = delete;
+  explicit DifferenceWalk(Editor& ed, size_t pieceBytes = kComparePieceBytes, int workers = 0);
 
   // The first byte at or after `from` that differs from the compared file's
   // (differ) or is equal to it (!differ).
@@ -37,18 +37,17 @@ class DifferenceWalk {
   WalkEnd Backward(int64_t below, bool differ);
 
  private:
-  // Reads [from, to) of both files into the blocks; gives how many bytes of
-  // both came. A file found shorter than it was moves the ends in.
-  size_t ReadBoth(int64_t from, int64_t to);
-  bool StopWanted(int64_t reached);
+  WalkEnd Walk(WalkDirection direction, int64_t from, bool differ);
+  PieceOutcome Look(const WalkPiece& piece, uint8_t* buffer, bool forward, bool differ) const;
 
   Editor& ed_;
-  size_t block_;
-  uint8_t* file_ = nullptr;
-  uint8_t* other_ = nullptr;
-  int64_t fileEnd_;  // the edited file's bytes that can be looked at
-  int64_t common_;   // the bytes both files have; the edited file's after them differ
-  DataExtents extents_;
+  size_t piece_;
+  size_t otherAt_;  // where a worker's buffer for the other file's bytes begins
+  int workers_;
+  int64_t fileSize_;
+  int64_t common_;  // the bytes both files have; the edited file's after them differ
+  FileBytes file_, other_;
+  DataOfEither data_;
 };
 
 // Where Ctrl-N goes: the first byte of the next run of differing bytes that

@@ -8,7 +8,8 @@ namespace quor {
 // Whether the page's byte at offset differs from the other file's byte at the
 // same file offset; a byte past the other file's end differs.
 inline bool DiffersFromOther(const EditorState& s, int offset) {
-  return offset >= s.OtherLength || s.PageBuffer[static_cast<size_t>(offset)] != s.OtherPage[static_cast<size_t>(offset)];
+  const auto at = static_cast<size_t>(offset);
+  return offset >= s.OtherLength || s.PageBuffer[at] != s.OtherPage[at];
 }
 
 // How many of the page's bytes differ.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quor {
 
@@ -12,6 +13,21 @@ constexpr int PAGE_SIZE = 128;
 using Page = std::array<uint8_t, PAGE_SIZE>;
 
 enum EditModes : int16_t { kHexMode = 1, kDecimalMode = 2, kTextMode = 3 };
+
+// Where the cursor stood before the last jumps (searches, go-tos, Ctrl-Home,
+// Ctrl-End), the latest last; Ctrl-O goes back through them.
+struct PlaceHistory {
+  static constexpr int kMost = 16;
+  std::array<int64_t, kMost> Offsets{};
+  int Count = 0;
+};
+
+// A line that a command leaves on row 23 in place of the key summary until the
+// next key, in the prompt's colours: a label such as "Not found:", and a text.
+struct RowNote {
+  std::string Label;
+  std::string Text;
+};
 
 // What the value row under the frame shows; Ctrl-T goes through them in this order.
 enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
@@ -42,6 +58,10 @@ struct EditorState {
   bool Redraw = false;
   bool QuitRequested = false;
   std::string SearchText;  // screen texts (code page 437)
+  // Empty, or one entry per byte of SearchText: true where the byte was typed as
+  // ?? at the hex prompt and stands for any byte.
+  std::vector<bool> SearchAnyByte;
+  bool SearchTypedInHex = false;  // so that messages show the text as it was typed
   int16_t LastValue = 0;
   int64_t TargetAddress = 0;
   std::string AddressText;
@@ -52,14 +72,14 @@ struct EditorState {
   // Plain words about the file (nothing written, a page cut short), shown on row
   // 23 in place of the key summary at the next redraw.
   std::string Notice;
+  RowNote Note;
+  PlaceHistory Places;
   InspectorView Inspector = InspectorView::kSmallIntegers;
   ByteOrder Order = ByteOrder::kLittleEndian;
   // The type a typed value has when the user leaves it out; u8, the first one
   // the value row shows, until a value is typed.
   ValueType LastValueType = ValueType::kU8;
   std::string ValueText;  // the text last typed at the Value prompt
-  // Row 23 holds a message in place of the key summary until the next key.
-  bool MessageShown = false;
 
   // With --compare: the file compared against, its length when it was opened,
   // and its bytes at the offsets of the page in memory, of which it has

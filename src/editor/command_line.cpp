@@ -51,8 +51,10 @@ Editor keys:
   F6        go to an offset typed in hexadecimal
   F7        search for text
   F8        search next
-  Shift-F7  search for hex bytes
+  Shift-F7  search for hex bytes, ?? for any byte: 4D 5A ?? ?? 50 45
   Shift-F8  search backward
+  Ctrl-O    back to where the cursor stood before the last jump (a search,
+            a go-to, Ctrl-Home, Ctrl-End); up to 16 places back
   F9        write the last typed value again
   F10       quit (asks first)
   Ctrl-T    the value row, at the bottom of the screen: the bytes from the

@@ -5,6 +5,7 @@
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
 #include "editor/typed_value.h"
+#include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
@@ -31,9 +32,7 @@ enum Scan : uint8_t {
   kCtrlEnd = 117, kCtrlHome = 119,
 };
 
-static_assert(kKeySummary.size() == kRow23Width);
-
-enum Control : uint8_t { kCtrlE = 5, kCtrlN = 14, kCtrlR = 18, kCtrlT = 20, kCtrlV = 22 };
+enum Control : uint8_t { kCtrlE = 5, kCtrlN = 14, kCtrlO = 15, kCtrlR = 18, kCtrlT = 20, kCtrlV = 22 };
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -122,20 +121,31 @@ void DispatchExtended(Editor& ed) {
     case kPgDn:
       if (s.CurrentPage < s.LastPage) NextPage(s); else PlaceCursor(s, 7, 15);
       break;
-    case kCtrlEnd: PlaceCursor(s, 7, 15); s.CurrentPage = s.LastPage; s.Redraw = true; break;
-    case kCtrlHome: PlaceCursor(s, 0, 0); s.CurrentPage = 0; s.Redraw = true; break;
+    case kCtrlEnd:
+      RememberPlace(s);
+      PlaceCursor(s, 7, 15);
+      s.CurrentPage = s.LastPage;
+      s.Redraw = true;
+      break;
+    case kCtrlHome:
+      RememberPlace(s);
+      PlaceCursor(s, 0, 0);
+      s.CurrentPage = 0;
+      s.Redraw = true;
+      break;
     default: break;
   }
 }
 
-// Control keys the design leaves without a command: the value row, typed values
-// and the walk to the differences.
+// Control keys the design leaves without a command: the value row, typed values,
+// the way back after a jump and the walk to the differences.
 void DispatchControl(Editor& ed) {
   auto& s = ed.State;
   switch (s.LastKey) {
     case kCtrlT: s.Inspector = NextView(s.Inspector); break;
     case kCtrlE: s.Order = OtherOrder(s.Order); break;
     case kCtrlV: if (s.PageLength > 0) TypeValue(ed); break;
+    case kCtrlO: JumpBack(ed); break;
     case kCtrlN: NextDifference(ed); break;
     case kCtrlR: PreviousDifference(ed); break;
     default: break;
@@ -153,11 +163,22 @@ void Dispatch(Editor& ed) {
   }
 }
 
+// Row 23 from column 3, the summary's whole width, so that nothing of a longer
+// text stays behind it; a notice comes with a beep.
+void WriteRow23(Console& con, std::string text, bool beep = false) {
+  text.resize(kKeySummary.size(), ' ');
+  con.TextAttr = 15;
+  con.ConsoleGoTo(3, 23);
+  WriteText(con, beep ? "\a" + text : text);
+}
+
 void WriteKeySummary(Editor& ed) {
   WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary));
 }
 
-void KeyPass(Editor& ed) {
+// noticeShown: row 23 holds a notice or a note, which gives way to the key
+// summary with the next key.
+void KeyPass(Editor& ed, bool noticeShown) {
   auto& s = ed.State;
   Console& con = ed.Con;
   do {
@@ -169,10 +190,9 @@ void KeyPass(Editor& ed) {
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
     s.KeyPending = false;
     s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
-    // A message on row 23 gives way to the key summary with the next key.
-    if (s.MessageShown) {
+    if (noticeShown) {
       WriteKeySummary(ed);
-      s.MessageShown = false;
+      noticeShown = false;
     }
     Dispatch(ed);
   } while (!s.Redraw && !s.QuitRequested);
@@ -182,21 +202,25 @@ void KeyPass(Editor& ed) {
 
 void CommandLoop(Editor& ed) {
   auto& s = ed.State;
+  Console& con = ed.Con;
   while (!s.QuitRequested) {
     GoToPage(ed, s.CurrentPage);
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
-    s.MessageShown = false;
+    const bool notice = !s.Notice.empty() || !s.Note.Label.empty();
     if (!s.Notice.empty()) {
       // Said once, where the user looks after a question, until the next key.
-      ShowMessage(ed, s.Notice, true);
+      WriteRow23(con, s.Notice, true);
       s.Notice.clear();
+    } else if (!s.Note.Label.empty()) {
+      ShowPromptLine(ed, 15, s.Note.Label, s.Note.Text);
     } else {
       WriteKeySummary(ed);
     }
+    s.Note = RowNote{};
     s.Redraw = false;
-    KeyPass(ed);
+    KeyPass(ed, notice);
   }
 }
 

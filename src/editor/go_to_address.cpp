@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "navigation/jump_back.h"
 #include "screen/prompt_line.h"
 
 namespace quor {
@@ -41,7 +42,10 @@ void GoToAddress(Editor& ed, AddressBase base) {
   const bool decimal = base == AddressBase::kDecimal;
   s.AddressText = PromptInput(ed, 15, decimal ? "Go to adress (decimal):" : "Go to adress (hexadecimal):",
                               s.AddressText, decimal ? kDecimalDigits : kHexDigits);
-  if (!s.InputAborted) s.TargetAddress = ParseAddress(s.AddressText, base);
+  if (!s.InputAborted) {
+    RememberPlace(s);
+    s.TargetAddress = ParseAddress(s.AddressText, base);
+  }
   if (s.TargetAddress < 0) s.TargetAddress = 0;
   if (s.TargetAddress > s.FileSize - 1) s.TargetAddress = s.FileSize - 1;
   s.CursorOffset = static_cast<int16_t>(s.TargetAddress % PAGE_SIZE);

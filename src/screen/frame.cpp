@@ -65,8 +65,8 @@ std::string TitleBar(const EditorState& s) {
   std::string said = s.ReadOnly ? "VIEW ONLY - against " : "against ";
   const size_t room = kTitleBar.size() - kTitleStart - 2 - said.size();
   said += DisplayName(s.OtherName, room);
-  return std::string(kTitleBar.substr(0, kTitleStart)) + std::string(kTitleBar.size() - kTitleStart - said.size(), ' ') +
-         said;
+  const std::string gap(kTitleBar.size() - kTitleStart - said.size(), ' ');
+  return std::string(kTitleBar.substr(0, kTitleStart)) + gap + said;
 }
 
 void DrawScreen(Editor& ed) {

@@ -20,11 +20,13 @@ constexpr std::array<std::string_view, 10> kHelpLines = {
 };
 
 // The second page, one text per window row (16 rows; empty texts are blank
-// rows). Rows 14 and 15 are free for more keys.
+// rows). Row 15 is free for one more key.
 constexpr std::array<std::string_view, 16> kMoreKeysLines = {
     "",
     "   Shift-F7      : search for hex bytes, as 7F 45 4C 46",
+    "                   ?? for any byte, as 4D 5A ?? ?? 50 45",
     "   Shift-F8      : search backward for the same text",
+    "   Ctrl-O        : back to before the last jump (16 back)",
     "   Alt-1..Alt-0  : F1..F10, for terminals that keep them",
     "   Ctrl-C        : end at once, saving nothing",
     "",
@@ -33,9 +35,7 @@ constexpr std::array<std::string_view, 16> kMoreKeysLines = {
     "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
     "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
     "",
-    "   Ctrl-N        : with -c, the next difference",
-    "   Ctrl-R        : with -c, the previous difference",
-    "",
+    "   Ctrl-N/Ctrl-R : with -c, next/previous difference",
     "",
     "   F1: the first page again; any other key closes",
 };

@@ -27,7 +27,6 @@ class PromptLine {
     WriteText(con_, prompt.substr(0, kLastColumn - 3));
     fieldAttr_ = static_cast<uint8_t>(attribute & ~8);
     con_.TextAttr = fieldAttr_;
-    ed_.State.InputAborted = false;
     fieldColumn_ = con_.ConsoleColumn();
     // A field that would pass column 80 is cut to end there.
     maximum_ = oneKey_ ? maximum : std::min(maximum, kLastColumn - fieldColumn_);
@@ -36,6 +35,7 @@ class PromptLine {
   }
 
   std::string Run() {
+    ed_.State.InputAborted = false;
     uint8_t key = 0;
     // A question is answered by a key pressed after it appeared, never by one
     // typed ahead of it for something else.
@@ -51,7 +51,6 @@ class PromptLine {
     return text_;
   }
 
- private:
   void DrawField() {
     con_.ConsoleGoTo(fieldColumn_, kRow);
     for (char ch : text_) {
@@ -68,6 +67,7 @@ class PromptLine {
     con_.ConsoleGoTo(fieldColumn_ + editPosition_ - 1, kRow);
   }
 
+ private:
   // Returns true when the key ends the input.
   bool Handle(uint8_t key) {
     switch (key) {
@@ -134,16 +134,8 @@ std::string PromptInput(Editor& ed, int attribute, std::string_view prompt, std:
   return PromptLine(ed, attribute, prompt, defaultText, maximum, accept).Run();
 }
 
-void WriteRow23(Console& con, std::string text, bool beep) {
-  text.resize(kRow23Width, ' ');
-  con.TextAttr = 15;
-  con.ConsoleGoTo(3, kRow);
-  WriteText(con, beep ? "\a" + text : text);
-}
-
-void ShowMessage(Editor& ed, std::string_view text, bool beep) {
-  WriteRow23(ed.Con, std::string(text), beep);
-  ed.State.MessageShown = true;
+void ShowPromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view text) {
+  PromptLine(ed, attribute, prompt, text, static_cast<int>(text.size()), {}).DrawField();
 }
 
 }  // namespace quor

@@ -16,16 +16,9 @@ std::string PromptInput(Editor& ed, int attribute, std::string_view prompt,
                         std::string_view defaultText, int maximum,
                         const std::function<bool(const std::string&)>& accept = {});
 
-// The width of the key summary on row 23, from column 3.
-inline constexpr size_t kRow23Width = 74;
-
-// Writes text on row 23 from column 3 across the key summary's whole width, so
-// that nothing of a longer text stays behind it; a notice comes with a beep.
-void WriteRow23(Console& con, std::string text, bool beep = false);
-
-// Says something there, where the key summary stands, until the next key
-// (MessageShown tells the command loop to bring the summary back).
-void ShowMessage(Editor& ed, std::string_view text, bool beep = false);
+// Draws a prompt and a text on row 23 as PromptInput shows them, without
+// waiting for a key: for what a command has to say, such as "Not found:".
+void ShowPromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view text);
 
 // True when a one-key answer means yes.
 inline bool IsYes(const std::string& answer) { return answer == "Y"; }

@@ -4,8 +4,8 @@
 
 namespace quor {
 
-void SearchBackStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes) {
-  SearchWalk(ed, SearchDirection::kBackward, allowFastPath, blockBytes);
+void SearchBackStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes, int workers) {
+  SearchWalk(ed, WalkDirection::kBackward, allowFastPath, blockBytes, workers);
 }
 
 void SearchBackward(Editor& ed) { SearchBackStepByStep(ed, true); }

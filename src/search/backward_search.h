@@ -12,6 +12,7 @@ void SearchBackward(Editor& ed);
 // through GoToPage, each candidate compared forward as F8 compares it. Shift-F8
 // uses it only as long as the page in memory holds changes; tests compare it with
 // the block path.
-void SearchBackStepByStep(Editor& ed, bool allowFastPath = false, size_t blockBytes = kSearchBlockBytes);
+void SearchBackStepByStep(Editor& ed, bool allowFastPath = false, size_t blockBytes = kSearchBlockBytes,
+                          int workers = 0);
 
 }  // namespace quor

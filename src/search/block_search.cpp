@@ -1,180 +1,130 @@
 #include "search/block_search.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <new>
-#include <optional>
 #include <string>
 
 #include "console/stop.h"
+#include "filewalk/data_extents.h"
+#include "filewalk/file_bytes.h"
+#include "filewalk/walk_progress.h"
+#include "matcher/matcher.h"
+#include "navigation/place_cursor.h"
 #include "pagefile/page_access.h"
-#include "screen/frame.h"
-#include "search/match_starts.h"
 
 namespace quor {
 namespace {
 
-constexpr uint8_t kEscape = 27;
+// A piece's look compares at most as many bytes again as it scans before it
+// stops for the keys: a text that nearly matches everywhere costs that much.
+constexpr size_t kCompareAllowance = 1;
 
-// The block lives only while a search runs. It is mapped for it and unmapped
-// after, so that its memory goes back to the system at once: a freed heap block
-// of this size may stay with the process.
-class BlockBuffer {
- public:
-  explicit BlockBuffer(size_t size) : size_(size) {
-    void* bytes = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bytes == MAP_FAILED) throw std::bad_alloc();
-    bytes_ = static_cast<uint8_t*>(bytes);
+struct Search {
+  Search(Editor& ed, WalkDirection direction, size_t blockBytes, int workers)
+      : pattern(ed.State),
+        matcher(pattern),
+        bytes(ed),
+        reach(static_cast<int64_t>(pattern.Length()) - 1),
+        extents(ed.File.Descriptor(), reach, !pattern.ZerosCanMatch()) {
+    setup.Direction = direction;
+    setup.PieceStarts = blockBytes;
+    // A piece of starts, the text's further bytes after the last.
+    setup.BufferBytes = ReadRoom(blockBytes + static_cast<size_t>(reach));
+    setup.Workers = workers > 0 ? workers : DefaultWorkers();
+    setup.Look = [this](const WalkPiece& piece, uint8_t* buffer) { return Look(piece, buffer); };
   }
-  ~BlockBuffer() { ::munmap(bytes_, size_); }
-  BlockBuffer(const BlockBuffer&) = delete;
-  BlockBuffer& operator=(const BlockBuffer&) = delete;
-  uint8_t* Data() const { return bytes_; }
+  // The walk's look refers to this one.
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  PieceOutcome Look(const WalkPiece& piece, uint8_t* buffer) const {
+    const auto starts = static_cast<size_t>(piece.End - piece.Begin);
+    const size_t wanted = starts + static_cast<size_t>(reach);
+    const FileRead got = bytes.Read(piece.Begin, wanted, buffer);
+    if (got.Error != 0) return PieceOutcome{PieceOutcome::Kind::kFailed, got.ErrorAt, got.Error};
+    // Where the file has ended, only the starts whose whole text it holds count.
+    const size_t present = got.Size + 1 > pattern.Length() ? got.Size + 1 - pattern.Length() : 0;
+    // The same for a piece's rest after a cut as for a whole piece.
+    const size_t budget = (1 + kCompareAllowance) * setup.PieceStarts;
+    const bool forward = setup.Direction == WalkDirection::kForward;
+    const Matcher::Scan scan = forward ? matcher.First(got.Data, std::min(starts, present), budget)
+                                       : matcher.Last(got.Data, std::min(starts, present), budget);
+    CountWork(static_cast<int64_t>(got.Size + scan.Work));
+    if (scan.Found) return PieceOutcome{PieceOutcome::Kind::kFound, piece.Begin + static_cast<int64_t>(*scan.Found)};
+    const bool cut = forward ? scan.Reached < std::min(starts, present) : scan.Reached > 0;
+    if (cut) return PieceOutcome{PieceOutcome::Kind::kCut, piece.Begin + static_cast<int64_t>(scan.Reached)};
+    // Forward, a file that ends here holds nothing further on.
+    if (forward && got.Size < wanted) return PieceOutcome{PieceOutcome::Kind::kEnd};
+    return PieceOutcome{};
+  }
+
+  SearchPattern pattern;
+  Matcher matcher;
+  FileBytes bytes;
+  int64_t reach;
+  DataExtents extents;
+  WalkSetup setup;
+};
+
+// Tells the kernel how the file is read, for a file that is not in the page
+// cache; the file's own default comes back when the search ends.
+class ReadAhead {
+ public:
+  ReadAhead(int fd, WalkDirection direction) : fd_(fd) {
+    if (direction == WalkDirection::kForward) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  ~ReadAhead() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_NORMAL); }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
 
  private:
-  size_t size_;
-  uint8_t* bytes_ = nullptr;
+  int fd_;
 };
 
-// A copy out of the page cache that begins in the last bytes of a page of the
-// file runs at a third of the speed of one that begins on a page: reads begin on
-// the page boundary at or before the bytes wanted, into a buffer that does too.
-constexpr int64_t kReadAlignment = 4096;
-
-struct Bytes {
-  const uint8_t* Data;
-  size_t Size;
-};
-
-// The file's bytes from `from` as the walk through the pages sees them: the page
-// in memory from memory, the rest from the file, and nothing past FileSize, since
-// bytes another program has added since the file was opened are on no page the
-// editor can show. Fewer than `count` only where the file has ended.
-Bytes ReadBytes(Editor& ed, int64_t from, size_t count, uint8_t* buffer) {
-  const auto& s = ed.State;
-  const int64_t readFrom = from - from % kReadAlignment;
-  const int64_t end = std::min(s.FileSize, from + static_cast<int64_t>(count));
-  const size_t wanted = static_cast<size_t>(std::max<int64_t>(end - readFrom, 0));
-  size_t got = 0;
-  while (got < wanted) {
-    const int64_t at = readFrom + static_cast<int64_t>(got);
-    const ssize_t n = ::pread(ed.File.Descriptor(), buffer + got, wanted - got, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    // A read that fails is not the end of the file: saying "no match" would be a lie.
-    if (n < 0) RuntimeErrorStop(ed.Con, errno, "read of page " + std::to_string(at / PAGE_SIZE));
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+// The walk, and the cursor where it ended: on the match, where ESC stopped it,
+// or where the design puts it when there is none.
+SearchEnd Walk(Editor& ed, Search& search, int64_t stoppedOn, int64_t noneOn) {
+  const ReadAhead advice(ed.File.Descriptor(), search.setup.Direction);
+  const WalkOutcome outcome = WalkInPieces(ed, search.setup);
+  switch (outcome.What) {
+    case WalkOutcome::Kind::kFound:
+      PlaceCursorAt(ed, outcome.At);
+      return SearchEnd::kFound;
+    case WalkOutcome::Kind::kStopped:
+      PlaceCursorAt(ed, outcome.At + stoppedOn);
+      return SearchEnd::kStopped;
+    case WalkOutcome::Kind::kFailed:
+      // A read that fails is not the end of the file: saying "no match" would be a lie.
+      RuntimeErrorStop(ed.Con, outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
+    default:
+      PlaceCursorAt(ed, noneOn);
+      return SearchEnd::kNotFound;
   }
-  const int64_t gotEnd = readFrom + static_cast<int64_t>(got);
-  const int64_t pageStart = s.LoadedPage * PAGE_SIZE;
-  const int64_t overlapFrom = std::max(readFrom, pageStart);
-  const int64_t overlapTo = std::min(gotEnd, pageStart + s.PageLength);
-  if (s.LoadedPage >= 0 && overlapFrom < overlapTo) {
-    std::memcpy(buffer + (overlapFrom - readFrom), s.PageBuffer.data() + (overlapFrom - pageStart),
-                static_cast<size_t>(overlapTo - overlapFrom));
-  }
-  return Bytes{buffer + (from - readFrom), static_cast<size_t>(std::max<int64_t>(gotEnd - from, 0))};
-}
-
-std::optional<size_t> FirstMatch(const uint8_t* block, size_t size, const std::string& text) {
-  const void* hit = ::memmem(block, size, text.data(), text.size());
-  if (hit == nullptr) return std::nullopt;
-  return static_cast<size_t>(static_cast<const uint8_t*>(hit) - block);
-}
-
-// memmem is the fastest scan there is, and only the block that holds the match
-// can have several, so going through that one's matches in order costs little.
-std::optional<size_t> LastMatch(const uint8_t* block, size_t size, const std::string& text) {
-  std::optional<size_t> last;
-  for (size_t from = 0; size - from >= text.size();) {
-    const std::optional<size_t> hit = FirstMatch(block + from, size - from, text);
-    if (!hit) break;
-    last = from + *hit;
-    from = *last + 1;
-  }
-  return last;
-}
-
-void PlaceCursorAt(Editor& ed, int64_t offset) {
-  auto& s = ed.State;
-  const int64_t page = offset / PAGE_SIZE;
-  GoToPage(ed, page);
-  s.CurrentPage = page;
-  s.CursorOffset = static_cast<int16_t>(offset % PAGE_SIZE);
-  s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
-  s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
-}
-
-// Shows how far the search has come; true when the user has typed ESC meanwhile.
-bool StopWanted(Editor& ed, int64_t reached) {
-  ShowOffset(ed, reached);
-  ed.Con.PresentSometimes();
-  return ed.Con.TakeTypedKey(kEscape);
-}
-
-int64_t CursorAt(const EditorState& s) { return s.CurrentPage * PAGE_SIZE + s.CursorOffset; }
-
-// A block of starts, the text's further bytes after the last, and what the read
-// takes in before the first to begin on a page boundary.
-size_t BufferSize(size_t blockBytes, int64_t reach) {
-  return blockBytes + static_cast<size_t>(reach) + static_cast<size_t>(kReadAlignment);
 }
 
 }  // namespace
 
-void SearchRestOfFile(Editor& ed, size_t blockBytes) {
+SearchEnd SearchRestOfFile(Editor& ed, size_t blockBytes, int workers) {
   auto& s = ed.State;
-  const std::string& text = s.SearchText;
-  const auto reach = static_cast<int64_t>(text.size()) - 1;
-  const auto block = static_cast<int64_t>(blockBytes);
+  Search search(ed, WalkDirection::kForward, blockBytes, workers);
   // A start past this runs over the end of the file.
-  const int64_t startLimit = s.FileSize - reach;
-  MatchStarts starts(ed.File.Descriptor(), text);
-  const BlockBuffer buffer(BufferSize(blockBytes, reach));
-  int64_t next = CursorAt(s) + 1;  // every start before it has been tried
-  while (const std::optional<StartRun> run = starts.From(next, startLimit)) {
-    next = run->Begin;
-    while (next < run->End) {
-      const int64_t stop = std::min(run->End, next + block);
-      const auto wanted = static_cast<size_t>(stop - next + reach);
-      const Bytes bytes = ReadBytes(ed, next, wanted, buffer.Data());
-      if (const auto hit = FirstMatch(bytes.Data, bytes.Size, text)) {
-        return PlaceCursorAt(ed, next + static_cast<int64_t>(*hit));
-      }
-      if (bytes.Size < wanted) return PlaceCursorAt(ed, s.FileSize - 1);
-      next = stop;
-      if (StopWanted(ed, next)) return PlaceCursorAt(ed, next - 1);
-    }
-  }
-  PlaceCursorAt(ed, s.FileSize - 1);
+  const int64_t startLimit = s.FileSize - search.reach;
+  search.setup.From = CursorAt(s) + 1;
+  search.setup.NextRun = [&](int64_t from) { return search.extents.From(from, startLimit); };
+  // Stopped, on the start tried last.
+  return Walk(ed, search, -1, s.FileSize - 1);
 }
 
-void SearchFileBackward(Editor& ed, size_t blockBytes) {
+SearchEnd SearchFileBackward(Editor& ed, size_t blockBytes, int workers) {
   auto& s = ed.State;
-  const std::string& text = s.SearchText;
-  const auto reach = static_cast<int64_t>(text.size()) - 1;
-  const auto block = static_cast<int64_t>(blockBytes);
-  MatchStarts starts(ed.File.Descriptor(), text);
-  const BlockBuffer buffer(BufferSize(blockBytes, reach));
+  Search search(ed, WalkDirection::kBackward, blockBytes, workers);
   // Every start from here on has been tried, or runs over the end of the file.
-  int64_t below = std::min(CursorAt(s), s.FileSize - reach);
-  while (const std::optional<StartRun> run = starts.Before(below, block)) {
-    below = run->End;
-    while (below > run->Begin) {
-      const int64_t from = std::max(run->Begin, below - block);
-      const Bytes bytes = ReadBytes(ed, from, static_cast<size_t>(below - from + reach), buffer.Data());
-      if (const auto hit = LastMatch(bytes.Data, bytes.Size, text)) {
-        return PlaceCursorAt(ed, from + static_cast<int64_t>(*hit));
-      }
-      below = from;
-      if (StopWanted(ed, below)) return PlaceCursorAt(ed, below);
-    }
-  }
-  PlaceCursorAt(ed, 0);
+  search.setup.From = std::min(CursorAt(s), s.FileSize - search.reach);
+  // Runs as long as a round takes: each look for one costs a few calls.
+  const auto span = static_cast<int64_t>(blockBytes) * kMostPiecesPerRound;
+  search.setup.NextRun = [&](int64_t below) { return search.extents.Before(below, span); };
+  return Walk(ed, search, 0, 0);
 }
 
 }  // namespace quor

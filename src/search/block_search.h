@@ -2,22 +2,34 @@
 #include <cstddef>
 
 #include "core/editor.h"
+#include "filewalk/piece_walk.h"
 
 namespace quor {
 
-// How much of the file one read takes. Tests pass small blocks to put their edges anywhere.
-inline constexpr size_t kSearchBlockBytes = size_t{1} << 20;
+// How many starts one piece of the search takes: each worker reads that much
+// at a time into a buffer that stays in its core's cache. Tests pass smaller
+// pieces to put their edges anywhere.
+inline constexpr size_t kSearchBlockBytes = size_t{256} << 10;
 
-// Both search the file for SearchText in large blocks and skip the holes of a
+// How a search through the file ended.
+enum class SearchEnd { kFound, kNotFound, kStopped };
+
+// Both search the file for the search text (masked bytes included) in pieces on
+// up to `workers` threads (0: as many as the walk uses), and skip the holes of a
 // sparse file where no match can lie. The page in memory must hold no changes.
 // ESC typed meanwhile stops them on the start they have tried last; the position
 // field shows how far they have come. A failed read stops the program.
 
 // From the byte after the cursor: the cursor ends on the match, or on the last
 // byte of the file when there is none.
-void SearchRestOfFile(Editor& ed, size_t blockBytes = kSearchBlockBytes);
+SearchEnd SearchRestOfFile(Editor& ed, size_t blockBytes = kSearchBlockBytes, int workers = 0);
 // From the byte before the cursor back: the cursor ends on the first byte of the
 // nearest match that begins before it, or on byte 0 when there is none.
-void SearchFileBackward(Editor& ed, size_t blockBytes = kSearchBlockBytes);
+SearchEnd SearchFileBackward(Editor& ed, size_t blockBytes = kSearchBlockBytes, int workers = 0);
+
+// The most work (bytes read, scanned and compared) a search does between two
+// looks at the keys, whatever the text: a round of pieces, each cut short once
+// its budget is spent.
+inline constexpr size_t kMostWorkBetweenLooks = kMostPiecesPerRound * 4 * kSearchBlockBytes;
 
 }  // namespace quor

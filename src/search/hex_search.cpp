@@ -1,5 +1,7 @@
 #include "search/hex_search.h"
 
+#include <algorithm>
+
 #include "screen/prompt_line.h"
 #include "screen/writers.h"
 #include "search/search.h"
@@ -11,6 +13,7 @@ constexpr std::string_view kPrompt = "Search hex:";
 // From the end of the prompt (column 14) to column 78, where the prompt line's
 // blanks end: 22 bytes with spaces between them.
 constexpr int kFieldWidth = 65;
+constexpr char kAny = '?';
 
 std::optional<int> DigitValue(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -21,31 +24,38 @@ std::optional<int> DigitValue(char ch) {
 
 }  // namespace
 
-std::optional<std::string> BytesFromHex(std::string_view text) {
-  std::string bytes;
-  std::optional<int> high;
+std::optional<HexText> BytesFromHex(std::string_view text) {
+  HexText hex;
+  std::optional<char> high;  // the first character of a pair
   for (const char ch : text) {
     if (ch == ' ') continue;
-    const std::optional<int> digit = DigitValue(ch);
-    if (!digit) return std::nullopt;
-    if (high) {
-      bytes.push_back(static_cast<char>(*high * 16 + *digit));
-      high.reset();
-    } else {
-      high = digit;
+    if (ch != kAny && !DigitValue(ch)) return std::nullopt;
+    if (!high) {
+      high = ch;
+      continue;
     }
+    // A pair is two digits or two question marks, never one of each.
+    if ((*high == kAny) != (ch == kAny)) return std::nullopt;
+    const bool any = ch == kAny;
+    hex.Bytes.push_back(any ? kAny : static_cast<char>(*DigitValue(*high) * 16 + *DigitValue(ch)));
+    hex.Any.push_back(any);
+    high.reset();
   }
   if (high) return std::nullopt;
-  return bytes;
+  // Only ?? would match everywhere: as useless as an odd digit.
+  if (!hex.Bytes.empty() && std::all_of(hex.Any.begin(), hex.Any.end(), [](bool any) { return any; })) {
+    return std::nullopt;
+  }
+  return hex;
 }
 
-std::string HexPairs(std::string_view bytes, size_t width) {
+std::string HexPairs(std::string_view bytes, const std::vector<bool>& any, size_t width) {
   std::string text;
-  for (const char byte : bytes) {
+  for (size_t k = 0; k < bytes.size(); ++k) {
     const size_t needed = text.empty() ? 2 : 3;
     if (text.size() + needed > width) break;
     if (!text.empty()) text += ' ';
-    text += HexString(static_cast<uint8_t>(byte), 2);
+    text += k < any.size() && any[k] ? std::string(2, kAny) : HexString(static_cast<uint8_t>(bytes[k]), 2);
   }
   return text;
 }
@@ -53,9 +63,14 @@ std::string HexPairs(std::string_view bytes, size_t width) {
 void SearchHex(Editor& ed) {
   auto& s = ed.State;
   const auto valid = [](const std::string& text) { return BytesFromHex(text).has_value(); };
-  const std::string answer = PromptInput(ed, 15, kPrompt, HexPairs(s.SearchText, kFieldWidth), kFieldWidth, valid);
+  const std::string answer =
+      PromptInput(ed, 15, kPrompt, HexPairs(s.SearchText, s.SearchAnyByte, kFieldWidth), kFieldWidth, valid);
   // ESC keeps what was typed, as F7 does, where it reads as bytes.
-  if (const std::optional<std::string> bytes = BytesFromHex(answer)) s.SearchText = *bytes;
+  if (std::optional<HexText> hex = BytesFromHex(answer)) {
+    s.SearchText = std::move(hex->Bytes);
+    s.SearchAnyByte = std::move(hex->Any);
+    s.SearchTypedInHex = true;
+  }
   if (s.InputAborted) {
     s.Redraw = true;
     return;

@@ -5,8 +5,8 @@
 
 namespace quor {
 
-void SearchStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes) {
-  SearchWalk(ed, SearchDirection::kForward, allowFastPath, blockBytes);
+void SearchStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes, int workers) {
+  SearchWalk(ed, WalkDirection::kForward, allowFastPath, blockBytes, workers);
 }
 
 void SearchNext(Editor& ed) { SearchStepByStep(ed, true); }
@@ -14,6 +14,9 @@ void SearchNext(Editor& ed) { SearchStepByStep(ed, true); }
 void Search(Editor& ed) {
   auto& s = ed.State;
   s.SearchText = PromptInput(ed, 15, "Search:", s.SearchText, 50);
+  // Typed as a text, every byte counts.
+  s.SearchAnyByte.clear();
+  s.SearchTypedInHex = false;
   if (s.InputAborted) {
     s.Redraw = true;
     return;

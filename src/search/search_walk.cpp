@@ -1,9 +1,12 @@
 #include "search/search_walk.h"
 
+#include "matcher/search_pattern.h"
+#include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "pagefile/save_offer.h"
 #include "search/block_search.h"
+#include "search/not_found.h"
 
 namespace quor {
 namespace {
@@ -15,8 +18,6 @@ struct Candidate {
   int64_t Page;
 };
 
-}  // namespace
-
 // Why the fast path gives the same end state: once the page in memory holds no
 // changes, every byte the walk below would still look at is the file's own (the
 // pages it loads come from the file, and a candidate's restore only ever goes
@@ -26,38 +27,39 @@ struct Candidate {
 // loaded; when there is none, forward on the last byte of the file (also when a
 // candidate runs past the end), backward on byte 0: exactly what a block scan of
 // the file finds.
-void SearchWalk(Editor& ed, SearchDirection direction, bool allowFastPath, size_t blockBytes) {
+SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
   auto& s = ed.State;
-  const bool forward = direction == SearchDirection::kForward;
-  const std::string& text = s.SearchText;
-  s.Redraw = true;
-  if (text.empty()) return;
-  const auto first = static_cast<uint8_t>(text[0]);
+  const bool forward = direction == WalkDirection::kForward;
+  const SearchPattern pattern(s);
   for (;;) {
     do {
       if (allowFastPath && !PageChanged(s)) {
-        return forward ? SearchRestOfFile(ed, blockBytes) : SearchFileBackward(ed, blockBytes);
+        return forward ? SearchRestOfFile(ed, blockBytes, workers) : SearchFileBackward(ed, blockBytes, workers);
       }
-      if (!(forward ? StepForward(ed) : StepBackward(ed))) return;
-    } while (ByteUnderCursor(s) != first);
+      if (!(forward ? StepForward(ed) : StepBackward(ed))) {
+        // ESC at the save question keeps the page, short of the end.
+        const bool atEnd = forward ? s.CurrentPage == s.LastPage : s.CurrentPage == 0;
+        return atEnd ? SearchEnd::kNotFound : SearchEnd::kStopped;
+      }
+    } while (!pattern.Accepts(0, ByteUnderCursor(s)));
 
     const Candidate candidate{s.CursorColumn, s.CursorRow, s.CursorOffset, s.CurrentPage};
     bool equal = true;
     // The comparison runs to the end of the text even after a difference.
-    for (size_t k = 1; k < text.size(); ++k) {
+    for (size_t k = 1; k < pattern.Length(); ++k) {
       if (!StepForward(ed)) {
-        if (forward) return;
+        if (forward) return s.CurrentPage == s.LastPage ? SearchEnd::kNotFound : SearchEnd::kStopped;
         // Backward, ESC at the save question stops the search on the first byte
         // of the page that stays (only a step off a page that is not the last can
         // be refused); the end of the file only ends this candidate.
         if (s.CurrentPage < s.LastPage) {
           s.CursorColumn = s.CursorRow = s.CursorOffset = 0;
-          return;
+          return SearchEnd::kStopped;
         }
         equal = false;
         break;
       }
-      if (ByteUnderCursor(s) != static_cast<uint8_t>(text[k])) equal = false;
+      if (!pattern.Accepts(k, ByteUnderCursor(s))) equal = false;
     }
     // The candidate's page comes back from the file when the comparison went on
     // into the next page: the page being left was loaded by the search itself and
@@ -69,8 +71,18 @@ void SearchWalk(Editor& ed, SearchDirection direction, bool allowFastPath, size_
       GoToPage(ed, candidate.Page);
       s.CurrentPage = candidate.Page;
     }
-    if (equal) return;
+    if (equal) return SearchEnd::kFound;
   }
+}
+
+}  // namespace
+
+void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
+  auto& s = ed.State;
+  s.Redraw = true;
+  if (s.SearchText.empty()) return;
+  RememberPlace(s);
+  if (Walk(ed, direction, allowFastPath, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
 }
 
 }  // namespace quor

@@ -4,16 +4,16 @@
 #include <cstddef>
 
 #include "core/editor.h"
+#include "filewalk/piece_walk.h"
 
 namespace quor {
-
-enum class SearchDirection { kForward, kBackward };
 
 // Forward it starts on the byte after the cursor and ends on the first byte of
 // the first match, or on the last byte of the file. Backward it starts on the
 // byte before the cursor and ends on the first byte of the nearest match that
 // begins before it, or on byte 0. With allowFastPath the block search takes
-// over as soon as the page in memory holds no changes.
-void SearchWalk(Editor& ed, SearchDirection direction, bool allowFastPath, size_t blockBytes);
+// over as soon as the page in memory holds no changes. A search that runs is a
+// jump for Ctrl-O, and one that finds nothing says so on row 23.
+void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers = 0);
 
 }  // namespace quor

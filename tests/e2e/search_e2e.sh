@@ -65,6 +65,25 @@ position 500 000001F4
 keys F8
 position 1000 000003E8
 
+# ?? for any byte: the near miss, whose last letter is the lower-case one.
+keys S-F7
+wait_for "Search hex:"
+keys -l "51 52 ?? ?? 55 76"
+keys Enter
+wait_for "F1-Help"
+position 2600 00000A28
+
+# Nothing found: the last byte, the words on row 23, and Ctrl-O back.
+keys S-F7
+wait_for "Search hex:"
+keys -l "5152??58"
+keys Enter
+wait_for "Not found: 51 52 ?? 58"
+position 2999 00000BB7
+keys C-o
+position 2600 00000A28
+wait_for "F1-Help"
+
 keys F10
 wait_for "Really Quit?"
 keys y
@@ -120,6 +139,12 @@ for term in xterm-256color screen linux; do
   wait_for "Search:⌂ELF"
   escape
   at 0
+
+  # Ctrl-O arrives as itself: back to before the last Shift-F8, then the one before.
+  keys C-o
+  at "${magic[1]}"
+  keys C-o
+  at "${magic[2]}"
 
   keys F10
   wait_for "Really Quit?"

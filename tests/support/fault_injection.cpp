@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -31,8 +32,12 @@ struct Armed {
   dev_t Device;
   ino_t Inode;
   int Signal;
+  int64_t From, Below;
   int Seen;  // matching calls so far
 };
+
+// Counts that calls on several threads at once add to.
+int Count(int& counter) { return std::atomic_ref<int>(counter).fetch_add(1); }
 
 constexpr int kMaxFaults = 8;
 constexpr int kCallKinds = static_cast<int>(Call::kGetcwd) + 1;
@@ -57,24 +62,27 @@ bool SameFile(int fd, const Armed& a) {
   return a.HasIdentity && REAL(fstat)(fd, &st) == 0 && st.st_dev == a.Device && st.st_ino == a.Inode;
 }
 
-bool Matches(const Armed& a, Call call, int fd, const char* path) {
+bool Matches(const Armed& a, Call call, int fd, const char* path, int64_t offset) {
   if (a.On != call) return false;
   if (a.Descriptor >= 0 && fd != a.Descriptor) return false;
+  if (a.From >= 0 && offset < a.From) return false;
+  if (a.Below >= 0 && (offset < 0 || offset >= a.Below)) return false;
   if (a.Path[0] == '\0') return true;
   if (path != nullptr) return std::strcmp(path, a.Path) == 0;
   return fd >= 0 && SameFile(fd, a);
 }
 
 // The fault that affects this call, if any; counts the call either way.
-const Armed* Affecting(Call call, int fd = -1, const char* path = nullptr) {
+// A positioned read or write gives its offset.
+const Armed* Affecting(Call call, int fd = -1, const char* path = nullptr, int64_t offset = -1) {
   if (!g_active) return nullptr;
-  ++g_calls[static_cast<int>(call)];
+  Count(g_calls[static_cast<int>(call)]);
   for (int k = 0; k < g_faultCount; ++k) {
     Armed& a = g_faults[k];
-    if (!Matches(a, call, fd, path)) continue;
-    const int n = a.Seen++;
+    if (!Matches(a, call, fd, path, offset)) continue;
+    const int n = Count(a.Seen);
     if (n < a.Skip || (a.Times >= 0 && n >= a.Skip + a.Times)) continue;
-    ++g_hits;
+    Count(g_hits);
     if (a.Signal != 0) {
       ::raise(a.Signal);
       return nullptr;  // a process that lives on makes the call as it is
@@ -90,7 +98,7 @@ void Arm(const Fault& fault) {
   if (g_faultCount == kMaxFaults) std::abort();
   Armed& a = g_faults[g_faultCount++];
   a = Armed{fault.On, fault.Skip, fault.Times, fault.Error, fault.Limit, fault.Descriptor, {}, false, 0, 0,
-            fault.Signal, 0};
+            fault.Signal, fault.From, fault.Below, 0};
   if (fault.Path.size() >= sizeof a.Path) std::abort();
   std::memcpy(a.Path, fault.Path.c_str(), fault.Path.size() + 1);
   struct stat st;
@@ -129,13 +137,14 @@ bool Shortened(const Armed* a, size_t& count, ssize_t& result) {
 
 ssize_t Read(int fd, void* buffer, size_t count, off64_t offset, bool positioned) {
   ssize_t result = 0;
-  if (Shortened(Affecting(positioned ? Call::kPread : Call::kRead, fd), count, result)) return result;
+  const Armed* fault = positioned ? Affecting(Call::kPread, fd, nullptr, offset) : Affecting(Call::kRead, fd);
+  if (Shortened(fault, count, result)) return result;
   return positioned ? REAL(pread64)(fd, buffer, count, offset) : REAL(read)(fd, buffer, count);
 }
 
 ssize_t Write(int fd, const void* buffer, size_t count, off64_t offset) {
   ssize_t result = 0;
-  if (Shortened(Affecting(Call::kPwrite, fd), count, result)) return result;
+  if (Shortened(Affecting(Call::kPwrite, fd, nullptr, offset), count, result)) return result;
   if (g_active && g_watch != nullptr) (*g_watch)(fd, buffer, count, offset);
   return REAL(pwrite64)(fd, buffer, count, offset);
 }
@@ -200,6 +209,8 @@ void ArmFromEnvironment() {
       if (key == "fd") f.Descriptor = std::atoi(value);
       if (key == "path") f.Path = value;
       if (key == "signal") f.Signal = std::atoi(value);
+      if (key == "from") f.From = std::atoll(value);
+      if (key == "below") f.Below = std::atoll(value);
     }
     Arm(f);
   }
@@ -218,9 +229,9 @@ FaultPlan::FaultPlan(const std::vector<Fault>& faults) {
 
 FaultPlan::~FaultPlan() { DisarmAll(); }
 
-int FaultPlan::Hits() const { return g_hits; }
+int FaultPlan::Hits() const { return std::atomic_ref<int>(g_hits).load(); }
 
-int FaultPlan::Calls(Call call) const { return g_calls[static_cast<int>(call)]; }
+int FaultPlan::Calls(Call call) const { return std::atomic_ref<int>(g_calls[static_cast<int>(call)]).load(); }
 
 void FaultPlan::WatchWrites(WriteWatch watch) {
   delete g_watch;

@@ -18,10 +18,12 @@
 //
 // Call names: open, read, pread, pwrite, sync, length, stat, fstat, opendir,
 // readdir, chdir, getcwd. Settings: skip=N, times=N (-1: every call), error=N or a name
-// such as EIO, limit=N, fd=N, path=P, signal=N.
+// such as EIO, limit=N, fd=N, path=P, signal=N, from=N, below=N.
 //
 // A process killed at an exact point: "pwrite,path=/tmp/f.bin,signal=9" sends
 // SIGKILL to the program at its first write into f.bin, before the write is made.
+//
+// Calls may come from several threads at once (the search reads on several).
 //
 // The terminal: the key reader reads descriptor 0 with read(). A terminal that
 // gives end-of-file is Fault::Short(Call::kRead, 0).OnDescriptor(0).Always()
@@ -30,6 +32,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -71,15 +74,21 @@ struct Fault {
   // A signal the process sends itself at the call, before it is made; a process
   // that lives on then makes the call unaltered.
   int Signal = 0;
+  // Only positioned reads and writes that begin at From or after it, and before
+  // Below; -1: no bound.
+  int64_t From = -1;
+  int64_t Below = -1;
 
   // For tables: Fault::Failing(Call::kPread, EIO).After(1) fails the second read.
-  static Fault Failing(Call on, int error) { return Fault{on, 0, 1, error, 0, -1, {}, 0}; }
-  static Fault Short(Call on, size_t limit) { return Fault{on, 0, 1, 0, limit, -1, {}, 0}; }
-  static Fault Signalling(Call on, int signal) { return Fault{on, 0, 1, 0, 0, -1, {}, signal}; }
+  static Fault Failing(Call on, int error) { return Fault{on, 0, 1, error, 0, -1, {}, 0, -1, -1}; }
+  static Fault Short(Call on, size_t limit) { return Fault{on, 0, 1, 0, limit, -1, {}, 0, -1, -1}; }
+  static Fault Signalling(Call on, int signal) { return Fault{on, 0, 1, 0, 0, -1, {}, signal, -1, -1}; }
   Fault After(int calls) const { return With(&Fault::Skip, calls); }
   Fault Always() const { return With(&Fault::Times, -1); }
   Fault OnDescriptor(int fd) const { return With(&Fault::Descriptor, fd); }
   Fault At(std::string path) const { return With(&Fault::Path, std::move(path)); }
+  Fault FromOffset(int64_t offset) const { return With(&Fault::From, offset); }
+  Fault BelowOffset(int64_t offset) const { return With(&Fault::Below, offset); }
 
  private:
   template <typename T>

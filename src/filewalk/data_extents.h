@@ -1,11 +1,11 @@
 #pragma once
-// Where a match of the search text can start in the file. A hole of a sparse file
-// reads as zeros, so when the text holds a byte other than 0, a start is worth a
-// look only when one of the text's n bytes from it lies in a data extent; the
-// file system says where those are (lseek with SEEK_DATA and SEEK_HOLE).
+// The starts worth a look in a walk over the file that looks at `reach` + 1
+// bytes from each start (a search text's length), when a look at nothing but
+// zeros can find nothing: a hole of a sparse file reads as zeros, so such a
+// start needs one of its bytes in a data extent. The file system says where
+// those are (lseek with SEEK_DATA and SEEK_HOLE).
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace quor {
 
@@ -15,11 +15,12 @@ struct StartRun {
   int64_t End;
 };
 
-class MatchStarts {
+class DataExtents {
  public:
-  // All starts count for an all-zero text, for anything but a regular file, and
-  // wherever the file system cannot say where its holes are.
-  MatchStarts(int fd, std::string_view text);
+  // All starts count without skipHoles (a look that zeros can satisfy, such as
+  // an all-zero text), for anything but a regular file, and wherever the file
+  // system cannot say where its holes are.
+  DataExtents(int fd, int64_t reach, bool skipHoles);
 
   // The first run of starts at or after `from` that may hold a match, cut at `limit`.
   std::optional<StartRun> From(int64_t from, int64_t limit);
@@ -32,7 +33,7 @@ class MatchStarts {
   std::optional<int64_t> LastDataBefore(int64_t limit);
 
   int fd_;
-  int64_t reach_;  // n - 1: how far a match reaches past its start
+  int64_t reach_;  // how far a look reaches past its start
   bool holes_;     // whether to ask the file system
 };
 

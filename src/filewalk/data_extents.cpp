@@ -1,4 +1,4 @@
-#include "search/match_starts.h"
+#include "filewalk/data_extents.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +14,6 @@ namespace {
 constexpr int64_t kFirstLook = int64_t{1} << 20;
 constexpr int64_t kLargestLook = int64_t{1} << 61;
 
-bool HoldsNonZero(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char ch) { return ch != '\0'; });
-}
-
 bool IsRegularFile(int fd) {
   struct stat info;
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -25,27 +21,25 @@ bool IsRegularFile(int fd) {
 
 }  // namespace
 
-MatchStarts::MatchStarts(int fd, std::string_view text)
-    : fd_(fd),
-      reach_(static_cast<int64_t>(text.size()) - 1),
-      holes_(HoldsNonZero(text) && IsRegularFile(fd)) {}
+DataExtents::DataExtents(int fd, int64_t reach, bool skipHoles)
+    : fd_(fd), reach_(reach), holes_(skipHoles && IsRegularFile(fd)) {}
 
 // A failed call that says nothing about the data turns the holes off for the rest
 // of the search: every start counts then, which costs time but misses nothing.
-std::optional<int64_t> MatchStarts::DataFrom(int64_t offset) {
+std::optional<int64_t> DataExtents::DataFrom(int64_t offset) {
   const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
   if (data >= 0) return static_cast<int64_t>(data);
   if (errno != ENXIO) holes_ = false;
   return std::nullopt;
 }
 
-int64_t MatchStarts::HoleFrom(int64_t offset) {
+int64_t DataExtents::HoleFrom(int64_t offset) {
   const off_t hole = ::lseek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
   if (hole < 0) holes_ = false;
   return static_cast<int64_t>(hole);
 }
 
-std::optional<StartRun> MatchStarts::From(int64_t from, int64_t limit) {
+std::optional<StartRun> DataExtents::From(int64_t from, int64_t limit) {
   if (from >= limit) return std::nullopt;
   const StartRun all{from, limit};
   if (!holes_) return all;
@@ -60,7 +54,7 @@ std::optional<StartRun> MatchStarts::From(int64_t from, int64_t limit) {
   return StartRun{begin, std::min(std::max(hole, begin + 1), limit)};
 }
 
-std::optional<StartRun> MatchStarts::Before(int64_t below, int64_t span) {
+std::optional<StartRun> DataExtents::Before(int64_t below, int64_t span) {
   if (below <= 0) return std::nullopt;
   const StartRun all{std::max<int64_t>(0, below - span), below};
   if (!holes_) return all;
@@ -77,7 +71,7 @@ std::optional<StartRun> MatchStarts::Before(int64_t below, int64_t span) {
 
 // The file system answers only forward (the next data, the next hole), so the
 // look goes down in growing steps until it finds data, then forward to its last byte.
-std::optional<int64_t> MatchStarts::LastDataBefore(int64_t limit) {
+std::optional<int64_t> DataExtents::LastDataBefore(int64_t limit) {
   int64_t top = limit;  // nothing of [top, limit) is data
   for (int64_t look = kFirstLook;; look = std::min(look * 2, kLargestLook)) {
     const int64_t low = top > look ? top - look : 0;

@@ -1,12 +1,14 @@
 #pragma once
-// The benchmarks' files: random bytes from a fixed seed, written where wanted,
-// holes elsewhere, in a folder of their own that goes when the run ends.
+// What the benchmarks share: files of random bytes from a fixed seed, written
+// where wanted and holes elsewhere, in a folder of their own that goes when the
+// run ends; and the process's memory figures.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +36,20 @@ inline void WriteRandom(int fd, int64_t from, int64_t size, uint64_t& seed) {
     WriteAll(fd, chunk.data(), static_cast<size_t>(std::min<int64_t>(kChunk, from + size - at)), at);
   }
 }
+
+// A figure of /proc/self/status in kB, such as VmRSS or VmHWM; -1 when it is not there.
+inline long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string name = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
+  }
+  return -1;
+}
+
+// Brings VmHWM down to what the process holds now, so that it shows the peak of what follows.
+inline void ResetHighWaterMark() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Runs the benchmark in a fresh temporary folder and removes it after; the exit code.
 inline int InTemporaryFolder(const std::function<void(const std::string&)>& run) {

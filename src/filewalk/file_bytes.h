@@ -1,0 +1,65 @@
+#pragma once
+// The file's bytes as the walk through the pages sees them: the page in memory
+// from memory, the rest from the file, nothing past FileSize. A copy of what it
+// needs is taken when it is made, so that any number of threads can read
+// through it while the editor waits.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/editor.h"
+
+namespace quor {
+
+// A read starts on the page boundary at or before the bytes wanted, into a
+// buffer that does too: a copy out of the page cache that begins in the last
+// bytes of a page of the file runs at a third of the speed of one that begins
+// on a page. A buffer needs this much room besides the bytes wanted.
+inline constexpr size_t kReadAlignment = 4096;
+
+struct FileRead {
+  const uint8_t* Data = nullptr;  // inside the buffer given
+  size_t Size = 0;                // fewer than asked only where the file has ended
+  int Error = 0;                  // the errno of a read that failed, else 0
+  int64_t ErrorAt = 0;            // the offset that read began at
+};
+
+class FileBytes {
+ public:
+  explicit FileBytes(const Editor& ed);
+  // Another file's first `size` bytes, with no page laid over them.
+  FileBytes(int fd, int64_t size);
+
+  // The bytes from `from` on, at most `count`, into buffer (count +
+  // kReadAlignment bytes, aligned to kReadAlignment).
+  FileRead Read(int64_t from, size_t count, uint8_t* buffer) const;
+
+  int64_t Size() const { return size_; }
+
+ private:
+  int fd_;
+  int64_t size_;
+  int64_t pageStart_;  // -1 when no page is in memory
+  int16_t pageLength_;
+  Page page_;
+};
+
+// Buffers of that size aligned for Read, mapped while they live and given back
+// to the system when they go: a freed heap block that large may stay with the process.
+class ReadBuffers {
+ public:
+  ReadBuffers(int count, size_t bytesEach);
+  ~ReadBuffers();
+  ReadBuffers(const ReadBuffers&) = delete;
+  ReadBuffers& operator=(const ReadBuffers&) = delete;
+  uint8_t* operator[](int index) const { return bytes_ + static_cast<size_t>(index) * each_; }
+
+ private:
+  size_t each_;
+  size_t size_;
+  uint8_t* bytes_ = nullptr;
+};
+
+// The room one read of `count` bytes needs.
+inline constexpr size_t ReadRoom(size_t count) { return count + kReadAlignment; }
+
+}  // namespace quor

@@ -1,0 +1,85 @@
+#pragma once
+// A walk through the starts of the file in one direction, in pieces that
+// several threads look at at once: the first piece in the walk's direction
+// that finds something decides, whatever the order in which the pieces were
+// done. Between rounds of pieces the position field shows how far the walk has
+// come and ESC stops it; a round holds a bounded amount of work.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "core/editor.h"
+#include "filewalk/data_extents.h"
+
+namespace quor {
+
+enum class WalkDirection { kForward, kBackward };
+
+// Starts from Begin up to, not including, End.
+struct WalkPiece {
+  int64_t Begin;
+  int64_t End;
+};
+
+// What the look at one piece gave.
+struct PieceOutcome {
+  enum class Kind {
+    kNothing,  // no start of the piece
+    kFound,    // At: the first start in the walk's direction
+    kCut,      // the work ran out before the piece did: every start before At in the walk's direction
+               // was looked at (forward those below At, backward those from At on), none found
+    kEnd,      // nothing, and the file ends within the piece: nothing further can be found
+    kFailed,   // a read that began at At failed with Error
+  };
+  Kind What = Kind::kNothing;
+  int64_t At = 0;
+  int Error = 0;
+  int File = 0;  // kFailed: which of the files the look reads (0 for the first, the edited file)
+};
+
+struct WalkOutcome {
+  enum class Kind {
+    kFound,    // At: the start found
+    kNone,     // the starts or the file ran out
+    kStopped,  // ESC: every start before At in the walk's direction was looked at
+    kFailed,   // a read that began at At failed with Error
+  };
+  Kind What = Kind::kNone;
+  int64_t At = 0;
+  int Error = 0;
+  int File = 0;  // kFailed: as the piece's
+};
+
+// The most pieces a round holds. Rounds grow from one piece, so that something
+// near the start is found without waking a thread, and a slow round makes the
+// next one smaller.
+inline constexpr int kMostPiecesPerRound = 32;
+
+// Threads a walk uses at most, its own included: the copy out of the page cache
+// that each read makes runs at the speed of one core, and four together outrun
+// a plain `cat` of the file.
+inline constexpr int kMostWorkers = 4;
+// As many as the machine has, up to kMostWorkers.
+int DefaultWorkers();
+
+struct WalkSetup {
+  WalkDirection Direction = WalkDirection::kForward;
+  // Forward the first start to look at; backward the starts below it.
+  int64_t From = 0;
+  // The most starts one piece holds.
+  size_t PieceStarts = 0;
+  // The room each worker's buffer needs for one piece (see ReadRoom).
+  size_t BufferBytes = 0;
+  int Workers = 1;
+  // The next run of starts worth a look in the walk's direction: forward the
+  // first at or after the position, backward the last below it.
+  std::function<std::optional<StartRun>(int64_t position)> NextRun;
+  // Looks at one piece's starts in the walk's direction, reading into the
+  // worker's buffer. Runs on several threads at once; must not throw.
+  std::function<PieceOutcome(const WalkPiece& piece, uint8_t* buffer)> Look;
+};
+
+WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup);
+
+}  // namespace quor

@@ -1,0 +1,26 @@
+#include "filewalk/walk_progress.h"
+
+#include <atomic>
+
+#include "screen/frame.h"
+
+namespace quor {
+namespace {
+
+constexpr uint8_t kEscape = 27;
+
+std::atomic<int64_t> g_work{0};
+
+}  // namespace
+
+bool ShowProgressAndTakeEsc(Editor& ed, int64_t reached) {
+  ShowOffset(ed, reached);
+  ed.Con.PresentSometimes();
+  return ed.Con.TakeTypedKey(kEscape);
+}
+
+void CountWork(int64_t bytes) { g_work.fetch_add(bytes, std::memory_order_relaxed); }
+
+int64_t WorkDone() { return g_work.load(std::memory_order_relaxed); }
+
+}  // namespace quor
