@@ -208,6 +208,10 @@ TEST(CompareKeys, GoToTheRunsOfDifferencesAndSaySoWhenThereAreNoMore) {
       {"Ctrl-N Right Right Ctrl-R", 127, "F1-Help"},      // from inside a run to its first byte
       {"Ctrl-N Ctrl-R", 0, "F1-Help"},                    // the first byte
       {"Ctrl-R", 0, "No more differences"},
+      {"Ctrl-N Ctrl-N Ctrl-O", 127, "F1-Help"},  // each is a jump Ctrl-O comes back from
+      {"Ctrl-N Ctrl-N Ctrl-O Ctrl-O", 0, "F1-Help"},
+      {"Ctrl-End Ctrl-R Ctrl-O", 999, "F1-Help"},
+      {"Ctrl-R Ctrl-O", 0, "F1-Help"},  // where nothing moved there is nothing to go back to
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -215,6 +219,7 @@ TEST(CompareKeys, GoToTheRunsOfDifferencesAndSaySoWhenThereAreNoMore) {
     ASSERT_TRUE(run.out.ScriptRanOut) << run.out.Report;
     EXPECT_EQ(run.Offset(), c.offset);
     EXPECT_EQ(run.Row(4, 58, 66), PositionField(c.offset));
+    EXPECT_EQ(run.Con.BellCount(), std::string_view(c.keys) == "Ctrl-R Ctrl-O" ? 1 : 0);
     const std::string row23 = run.Row(23, 3, 76);
     if (std::string_view(c.row23) == kNoMoreDifferences) {
       EXPECT_EQ(row23, c.row23 + std::string(74 - kNoMoreDifferences.size(), ' '));
