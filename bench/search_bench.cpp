@@ -41,10 +41,16 @@
 #include "pagefile/page_access.h"
 #include "filewalk/walk_progress.h"
 #include "search/block_search.h"
+#include "bench_support.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::Next;
+using bench::StatusKb;
+using bench::WriteAll;
+using bench::WriteRandom;
 
 using Clock = std::chrono::steady_clock;
 
@@ -139,13 +145,6 @@ std::vector<Timing> RunScript(const std::string& path, const Script& script, con
   return times;
 }
 
-uint64_t Next(uint64_t& state) {  // splitmix64
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 // Bytes the prompt line takes as plain characters.
 std::string PrintableBytes(uint64_t& state) {
   std::string text;
@@ -162,18 +161,6 @@ std::string Pairs(const std::string& bytes, bool masked) {
     pairs += masked && (k == 2 || k == 5) ? "??" : pair;
   }
   return pairs;
-}
-
-void WriteAll(int fd, const void* bytes, size_t count, int64_t at) {
-  if (::pwrite(fd, bytes, count, at) != static_cast<ssize_t>(count)) throw std::runtime_error("write");
-}
-
-void WriteRandom(int fd, int64_t from, int64_t size, uint64_t& seed) {
-  std::vector<uint64_t> chunk(kChunk / sizeof(uint64_t));
-  for (int64_t at = from; at < from + size; at += static_cast<int64_t>(kChunk)) {
-    for (auto& word : chunk) word = Next(seed);
-    WriteAll(fd, chunk.data(), static_cast<size_t>(std::min<int64_t>(kChunk, from + size - at)), at);
-  }
 }
 
 struct Placed {
@@ -413,16 +400,6 @@ void SparseRounds(const std::string& dir, bool backward) {
   std::filesystem::remove(path);
 }
 
-long StatusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string name = std::string(field) + ":";
-  while (std::getline(status, line)) {
-    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
-  }
-  return -1;
-}
-
 // VmHWM is brought down to the resident figure (clear_refs 5), then a search
 // runs through the whole dense file without a match.
 void MemoryRounds(const DenseFile& f) {
@@ -430,7 +407,7 @@ void MemoryRounds(const DenseFile& f) {
   const size_t search = script.Search(f.absent);
   long most = 0;
   for (int round = 1; round <= 5; ++round) {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    bench::ResetHighWaterMark();
     const long resting = StatusKb("VmRSS");
     const auto t = RunScript(f.path, script, {search});
     Expect(t[0], kRandomSize - 1, "F7 with no match");
@@ -550,13 +527,7 @@ int main(int argc, char** argv) {
     if (arg == "--only" && k + 1 < argc) only = argv[++k];
   }
   const auto wanted = [&](const char* section) { return only.empty() || only == section; };
-  std::string dir = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
-  if (::mkdtemp(dir.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  int status = 0;
-  try {
+  return bench::InTemporaryFolder([&](const std::string& dir) {
     if (wanted("dense") || wanted("memory") || wanted("pieces")) {
       const DenseFile f = WriteDense(dir);
       if (wanted("dense")) DenseRounds(f, backward, masks);
@@ -566,11 +537,5 @@ int main(int argc, char** argv) {
     }
     if (wanted("keys")) KeyLooks(dir);
     if (wanted("sparse")) SparseRounds(dir, backward);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "benchmark failed: %s\n", e.what());
-    status = 1;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  return status;
+  });
 }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -19,6 +20,7 @@
 #include "editor/command_line.h"
 #include "editor/journal_command.h"
 #include "editor/startup.h"
+#include "pagefile/other_file.h"
 
 namespace {
 
@@ -71,6 +73,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quor: standard input and output must be a terminal\n");
     return 1;
   }
+  // The file to compare with is opened before the screen, so that what is wrong
+  // with it stays readable in the shell.
+  quor::PageFile other;
+  int64_t otherSize = 0;
+  if (line.CompareWith) {
+    const std::string complaint = quor::OpenOtherFile(*line.CompareWith, line.Argument, other, otherSize);
+    if (!complaint.empty()) {
+      PrintReport("quor: " + complaint);
+      return 1;
+    }
+  }
   std::string error;
   auto terminal = quor::CursesTerminal::Open(error);
   if (!terminal) {
@@ -85,6 +98,7 @@ int main(int argc, char** argv) {
     quor::Editor editor(console);
     editor.State.ReadOnly = line.ReadOnly;
     editor.State.NoJournal = line.NoJournal;
+    if (line.CompareWith) quor::StartComparing(editor, std::move(other), *line.CompareWith, otherSize);
     try {
       quor::RunQuorlin(editor, line.Argument);
     } catch (const quor::ProgramStop& stop) {

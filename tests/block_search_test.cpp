@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -20,6 +19,7 @@
 #include "search/search.h"
 #include "search_support.h"
 #include "support/fault_injection.h"
+#include "support/resident_memory.h"
 #include "support/temp_files.h"
 
 namespace quor {
@@ -459,23 +459,6 @@ TEST(BlockSearch, LooksAtTheKeysAfterBoundedWorkWhateverTheText) {
   }
 }
 
-int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  int64_t size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * ::sysconf(_SC_PAGESIZE);
-}
-
-// Notes the process's resident memory each time the search looks for typed keys.
-class MeasuringTerminal : public test::ScriptTerminal {
- public:
-  std::optional<PcKey> PollKey() override {
-    during = std::max(during, ResidentBytes());
-    return ScriptTerminal::PollKey();
-  }
-  int64_t during = 0;
-};
-
 // A worker's buffer (a piece and the text's length) is mapped for the search
 // and given back after it. Pieces of 4 MiB make it stand out of what else the
 // process holds; with more threads the helpers' buffers are there only if they
@@ -487,7 +470,7 @@ TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
   for (const int workers : {1, 4}) {
     for (const bool backward : {false, true}) {
       SCOPED_TRACE(testing::Message() << (backward ? "backward, " : "forward, ") << workers << " threads");
-      MeasuringTerminal term;
+      test::MeasuringTerminal term;
       Console con{term};
       Editor ed{con};
       OpenEditFile(ed, path);
@@ -498,7 +481,7 @@ TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
       } else {
         SearchStepByStep(ed, true, kPiece, workers);
       }
-      const int64_t after = ResidentBytes();
+      const int64_t after = test::ResidentBytes();
       EXPECT_GT(term.during, 0);
       EXPECT_LT(after, term.during - static_cast<int64_t>(kPiece / 2)) << "the buffer is still held";
     }

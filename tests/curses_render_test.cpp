@@ -153,6 +153,9 @@ TEST(AttrMapping, AttributeBytesAsColoursAndVideoAttributes) {
       {0x01, kMono, std::nullopt, kUnderline},
       {0x09, kMono, std::nullopt, kUnderline | kBold},
       {0x71, kMono, std::nullopt, kReverse | kUnderline},
+      // A red background, the mark of a byte that differs, is underlined too.
+      {0x47, kMono, std::nullopt, kReverse | kUnderline},
+      {0x4F, kMono, std::nullopt, kReverse | kUnderline | kBold},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(ModeName(c.Colours.Mode)) + ", attribute " + std::to_string(c.Attr));
@@ -161,6 +164,27 @@ TEST(AttrMapping, AttributeBytesAsColoursAndVideoAttributes) {
     EXPECT_EQ(look.Attrs, c.Attrs);
     if (c.Colours.Mode == ColourMode::kNone) {
       EXPECT_EQ(look.Pair, 0);
+    }
+  }
+}
+
+// The mark of a byte that differs from the compared file looks like nothing
+// else the screen shows, on every kind of terminal, and still tells a changed
+// byte from an unchanged one; in colour it also keeps the cursor cell apart.
+TEST(AttrMapping, TheDifferenceMarkLooksLikeNothingElse) {
+  const uint8_t designed[] = {0x07, 0x0F, 0x78, 0x01, 0x09};
+  const uint8_t marked[] = {0x47, 0x4F, 0x41, 0x49};
+  for (const Palette& palette : {kSixteen, kEight, kMono}) {
+    SCOPED_TRACE(ModeName(palette.Mode));
+    for (const uint8_t mark : marked) {
+      for (const uint8_t other : designed) {
+        EXPECT_NE(LookFor(mark, palette), LookFor(other, palette)) << int{mark} << " looks like " << int{other};
+      }
+    }
+    EXPECT_NE(LookFor(0x47, palette), LookFor(0x4F, palette)) << "changed or not";
+    EXPECT_NE(LookFor(0x41, palette), LookFor(0x49, palette)) << "changed or not, under the cursor";
+    if (palette.Mode != ColourMode::kNone) {
+      EXPECT_NE(LookFor(0x47, palette), LookFor(0x41, palette)) << "the cursor on a marked byte";
     }
   }
 }
@@ -426,24 +450,30 @@ TEST_F(RenderTest, WithoutUnicodeBoxesUseLineDrawingAndTheRestIsAscii) {
 
 // The editor's attributes as each kind of terminal draws them: the grid's
 // text (7), changed bytes (15), the cursor in the edit column (0x78) and in
-// the other two columns (1, or 9 when changed).
+// the other two columns (1, or 9 when changed); and the same four on a byte
+// that differs from the compared file (0x47, 0x4F, 0x41, 0x49).
 TEST_F(RenderTest, TheEditorsAttributesOnColourMonochromeAndNoColour) {
   const unsigned kBold = A_BOLD, kReverse = A_REVERSE, kUnderline = A_UNDERLINE;
+  const unsigned kMarked = kReverse | kUnderline;
+  constexpr int kCount = 9;
   struct Case {
     const char* Terminal;
     const char* NoColour;  // NO_COLOR's value, or nullptr to leave it unset
     ColourMode Mode;
-    unsigned Attrs[5];     // for 7, 15, 0x78, 1 and 9
+    unsigned Attrs[kCount];
   };
+  // What every terminal without colour shows, NO_COLOR's among them.
+  const unsigned kWithoutColour[kCount] = {0,       kBold,           kReverse | kBold, kUnderline, kUnderline | kBold,
+                                           kMarked, kMarked | kBold, kMarked,          kMarked | kBold};
   const Case cases[] = {
-      {"xterm-256color", nullptr, ColourMode::kSixteen, {0, 0, 0, 0, 0}},
-      {"xterm-256color", "", ColourMode::kSixteen, {0, 0, 0, 0, 0}},
-      {"xterm", nullptr, ColourMode::kEight, {0, kBold, kBold, 0, kBold}},
-      {"vt100", nullptr, ColourMode::kNone, {0, kBold, kReverse | kBold, kUnderline, kUnderline | kBold}},
-      {"xterm-256color", "1", ColourMode::kNone, {0, kBold, kReverse | kBold, kUnderline, kUnderline | kBold}},
-      {"xterm", "yes", ColourMode::kNone, {0, kBold, kReverse | kBold, kUnderline, kUnderline | kBold}},
+      {"xterm-256color", nullptr, ColourMode::kSixteen, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"xterm-256color", "", ColourMode::kSixteen, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"xterm", nullptr, ColourMode::kEight, {0, kBold, kBold, 0, kBold, 0, kBold, 0, kBold}},
+      {"vt100", nullptr, ColourMode::kNone, {}},
+      {"xterm-256color", "1", ColourMode::kNone, {}},
+      {"xterm", "yes", ColourMode::kNone, {}},
   };
-  const uint8_t attrs[5] = {0x07, 0x0F, 0x78, 0x01, 0x09};
+  const uint8_t attrs[kCount] = {0x07, 0x0F, 0x78, 0x01, 0x09, 0x47, 0x4F, 0x41, 0x49};
   const char* saved = std::getenv("NO_COLOR");
   const std::string savedValue = saved != nullptr ? saved : "";
   for (const Case& c : cases) {
@@ -456,11 +486,12 @@ TEST_F(RenderTest, TheEditorsAttributesOnColourMonochromeAndNoColour) {
     Open(c.Terminal);
     EXPECT_EQ(palette_.Mode, c.Mode);
     ScreenCells cells{};
-    for (int k = 0; k < 5; ++k) At(cells, 10 + k, 7) = Cell{'4', attrs[k]};
+    for (int k = 0; k < kCount; ++k) At(cells, 10 + k, 7) = Cell{'4', attrs[k]};
     const std::string sent = SentBy([&] { Present(cells); });
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < kCount; ++k) {
       const Drawn drawn = WideCellAt(6, 9 + k);
-      EXPECT_EQ(drawn.Attrs, c.Attrs[k]) << "attribute " << int{attrs[k]};
+      const unsigned expected = c.Mode == ColourMode::kNone ? kWithoutColour[k] : c.Attrs[k];
+      EXPECT_EQ(drawn.Attrs, expected) << "attribute " << int{attrs[k]};
       EXPECT_EQ(drawn.Pair, LookFor(attrs[k], palette_).Pair) << "attribute " << int{attrs[k]};
     }
     EXPECT_EQ(SendsColour(sent), c.Mode != ColourMode::kNone);
@@ -726,16 +757,16 @@ TEST(RenderTerminal, ACrashRestoresTheTerminalFirst) {
 }
 
 TEST(RenderTerminal, KeysArriveRawFromTheTerminal) {
-  // Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q would be taken by the line discipline
-  // (signals, flow control) unless the terminal is raw.
+  // Ctrl-C, Ctrl-Z, Ctrl-S, Ctrl-Q and Ctrl-R would be taken by the line
+  // discipline (signals, flow control, reprint) unless the terminal is raw.
   const TerminfoStrings xterm = XtermStrings();
   ASSERT_FALSE(xterm.F1.empty() || xterm.CtrlHome.empty() || xterm.PgDn.empty());
   const ChildRun run =
       RunOnPseudoTerminal(ChildPlan::kReadKeys,
-                          xterm.F1 + "\x03\x1a\x13\x11" + xterm.CtrlHome + xterm.PgDn + "\xc3\xa9\xe9" + "q");
+                          xterm.F1 + "\x03\x1a\x13\x11\x0e\x12" + xterm.CtrlHome + xterm.PgDn + "\xc3\xa9\xe9" + "q");
   ASSERT_TRUE(WIFEXITED(run.Status)) << run.Status;
   // e-acute in UTF-8 gives its code-page-437 code; a Latin-1 byte gives nothing.
-  EXPECT_NE(run.Output.find("KEY 0 59;KEY 3 0;KEY 26 0;KEY 19 0;KEY 17 0;KEY 0 119;KEY 0 81;KEY 130 0;"),
+  EXPECT_NE(run.Output.find("KEY 0 59;KEY 3 0;KEY 26 0;KEY 19 0;KEY 17 0;KEY 14 0;KEY 18 0;KEY 0 119;KEY 0 81;KEY 130 0;"),
             std::string::npos)
       << AfterScreen(run);
   ExpectModesBack(run);

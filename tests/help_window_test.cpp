@@ -79,7 +79,8 @@ TEST(HelpWindow, SecondPageNamesTheKeysBeyondTheFirst) {
     EXPECT_LE(line.size(), 58u) << "a line as wide as the window would wrap: " << line;
     page += std::string(line) + "\n";
   }
-  for (const char* key : {"Shift-F7", "Shift-F8", "Ctrl-O", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-T", "Ctrl-E", "Ctrl-V"}) {
+  for (const char* key :
+       {"Shift-F7", "Shift-F8", "Ctrl-O", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-T", "Ctrl-E", "Ctrl-V", "Ctrl-N/Ctrl-R"}) {
     EXPECT_NE(page.find(std::string("   ") + key), std::string::npos) << key;
   }
   EXPECT_NE(page.find("?? for any byte"), std::string::npos);

@@ -192,6 +192,7 @@ const std::vector<KeyCase> kCommonCases = {
     {"Backspace as DEL and as BS", {"\x7f\x08"}, {kBackspace, kBackspace}},
     {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ch(1), Ch(16), Ch(26), Ch(9)}},
     {"Ctrl-C, Ctrl-S, Ctrl-Q arrive as keys", {"\x03\x13\x11"}, {Ch(3), Ch(19), Ch(17)}},
+    {"Ctrl-N and Ctrl-R, the walk to the differences", {"\x0e\x12"}, {Ch(14), Ch(18)}},
     // The value row's and the typed value's keys; Ctrl-V is the literal-next key of a cooked terminal.
     {"Ctrl-T, Ctrl-E, Ctrl-V arrive as keys", {"\x14\x05\x16"}, {Ch(20), Ch(5), Ch(22)}},
     {"Ctrl-O, the way back after a jump", {"\x0f"}, {Ch(15)}},

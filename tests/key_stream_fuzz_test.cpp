@@ -43,14 +43,19 @@ constexpr WeightedKey kKeys[] = {
     {"#200", 1},     {"#7", 1},       {"é", 1},
 };
 
-std::string RandomScript(uint32_t seed, int length) {
+// With --compare, the walk to the differences, which leaves pages as often as PgDn.
+constexpr WeightedKey kCompareKeys[] = {{"Ctrl-N", 8}, {"Ctrl-R", 6}};
+
+std::string RandomScript(uint32_t seed, int length, bool comparing = false) {
   std::mt19937 random(seed);  // its sequence is fixed by the standard, so every run types the same
+  std::vector<WeightedKey> keys(std::begin(kKeys), std::end(kKeys));
+  if (comparing) keys.insert(keys.end(), std::begin(kCompareKeys), std::end(kCompareKeys));
   unsigned total = 0;
-  for (const auto& key : kKeys) total += key.Weight;
+  for (const auto& key : keys) total += key.Weight;
   std::string script;
   for (int k = 0; k < length; ++k) {
     unsigned pick = static_cast<unsigned>(random() % total);
-    for (const auto& key : kKeys) {
+    for (const auto& key : keys) {
       if (pick < key.Weight) {
         script += std::string(key.Name) + " ";
         break;
@@ -86,11 +91,17 @@ class Invariants {
   void Add(const std::string& path) { files_[path] = test::ReadAll(path); }
 
   // One run of the program with the script; "" when every invariant held. With
-  // cutAt, another program cuts the file to half its length before that key.
-  std::string Run(const std::string& script, const std::string& argument, int cutAt = 0) {
+  // cutAt, another program cuts the file to half its length before that key;
+  // with other, the run compares with that file.
+  std::string Run(const std::string& script, const std::string& argument, int cutAt = 0,
+                  const std::string& other = "") {
     Session run(script);
     run.Ed.State.NoJournal = !journal_;
     const std::string journals = JournalFolderNow();
+    if (!other.empty()) {
+      const std::string complaint = run.CompareWith(other, argument);
+      if (!complaint.empty()) return complaint;
+    }
     if (cutAt > 0) {
       run.Term.Before(cutAt, [this, argument] {
         std::string& bytes = files_.at(argument);
@@ -163,6 +174,33 @@ TEST(KeyStreamFuzz, TheEditorChangesOnlyWhatWasSaved) {
     }
   }
   EXPECT_GT(invariants.Saves(), 100) << invariants.Saves();
+}
+
+// The same with --compare, against files longer, shorter and of the same length
+// that differ here and there: the walk to the differences crosses pages through
+// the same save question, and the file compared with never changes.
+TEST(KeyStreamFuzz, ComparingChangesOnlyWhatWasSaved) {
+  test::TempDir dir;
+  Invariants invariants;
+  constexpr size_t kSizes[] = {0, 1, 129, 4096};
+  for (const size_t size : kSizes) invariants.Add(dir.Write("f" + std::to_string(size) + ".bin", test::CountingBytes(size)));
+  std::vector<std::string> others;
+  for (const size_t size : {size_t{0}, size_t{100}, size_t{4096}, size_t{5000}}) {
+    std::string bytes = test::CountingBytes(size);
+    for (size_t at = 7; at < size; at += 331) bytes[at] = 'x';
+    others.push_back(dir.Write("o" + std::to_string(size) + ".bin", bytes));
+    invariants.Add(others.back());
+  }
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    for (const size_t size : kSizes) {
+      const std::string script = RandomScript(2000 + seed, kScriptLength, true);
+      const std::string path = dir.PathOf("f" + std::to_string(size) + ".bin");
+      const std::string& other = others[(seed + size) % others.size()];
+      const std::string failure = invariants.Run(script, path, 0, other);
+      ASSERT_EQ(failure, "") << path << " against " << other << ", seed " << 2000 + seed << ": " << script;
+    }
+  }
+  EXPECT_GT(invariants.Saves(), 40) << invariants.Saves();
 }
 
 // The browser can reach the whole tree, so it runs in a child whose root is the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "editor/command_line.h"
@@ -23,6 +25,7 @@ struct OptionCase {
   bool readOnly;
   std::string argument;
   std::string error;
+  std::optional<std::string> compareWith = std::nullopt;
 };
 
 void PrintTo(const OptionCase& c, std::ostream* os) {
@@ -39,6 +42,7 @@ TEST_P(Options, AreReadTheUsualWay) {
   EXPECT_EQ(line.ReadOnly, c.readOnly);
   EXPECT_EQ(line.Argument, c.argument);
   EXPECT_EQ(line.Error, c.error);
+  EXPECT_EQ(line.CompareWith, c.compareWith);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--help=yes"}, Action::kBadUsage, false, "", "quor: option '--help' takes no value"},
         OptionCase{{"a.bin", "b.bin"}, Action::kBadUsage, false, "", "quor: unexpected second argument 'b.bin'"},
         OptionCase{{"--", "a.bin", "-r"}, Action::kBadUsage, false, "",
-                   "quor: unexpected second argument '-r'"}));
+                   "quor: unexpected second argument '-r'"},
+        OptionCase{{"-c", "old.bin", "a.bin"}, Action::kRun, false, "a.bin", "", "old.bin"},
+        OptionCase{{"a.bin", "--compare=old.bin"}, Action::kRun, false, "a.bin", "", "old.bin"},
+        OptionCase{{"--comp", "old.bin", "-r", "a.bin"}, Action::kRun, true, "a.bin", "", "old.bin"},
+        OptionCase{{"-rcold.bin", "a.bin"}, Action::kRun, true, "a.bin", "", "old.bin"},
+        OptionCase{{"-c", "-r", "a.bin"}, Action::kRun, false, "a.bin", "", "-r"},  // a file named -r
+        OptionCase{{"-c", "/dev/sdb", "--", "-x"}, Action::kRun, false, "-x", "", "/dev/sdb"},
+        OptionCase{{"a.bin", "-c"}, Action::kBadUsage, false, "", "quor: option '-c' needs the file to compare with"},
+        OptionCase{{"a.bin", "--compare"}, Action::kBadUsage, false, "",
+                   "quor: option '--compare' needs the file to compare with"}));
 
 // The journal's commands take the file as the argument; --no-journal is the editor's.
 struct JournalCase {
@@ -122,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         JournalCase{{"--revert", "--no-journal", "a.bin"}, Action::kBadUsage, 1, false, "",
                     "quor: --no-journal cannot go with --revert"},
         JournalCase{{"-r", "--revert", "a.bin"}, Action::kBadUsage, 1, false, "", "quor: -r cannot go with --revert"},
+        JournalCase{{"-c", "old.bin", "--history", "a.bin"}, Action::kBadUsage, 1, false, "",
+                    "quor: -c cannot go with --history"},
         JournalCase{{"--patch", "a.bin", "b.bin"}, Action::kBadUsage, 1, false, "",
                     "quor: unexpected second argument 'b.bin'"},
         JournalCase{{"--no-journal=1"}, Action::kBadUsage, 1, false, "",
@@ -135,6 +150,7 @@ TEST(HelpText, NamesEveryOptionTheKeysTheSaveRuleAndTheExitCodes) {
        {"-r, --read-only", "--no-journal", "--history FILE", "--revert[=N] FILE", "--patch FILE", "xxd -r",
         "-h, --help", "-V, --version", "--  ", "Shift-F7  search for hex bytes",
         "Shift-F8  search backward", "Alt-1 .. Alt-0 work as F1 .. F10", "F10       quit", "Ctrl-P",
+        "-c, --compare=OTHER", "Ctrl-N    with --compare: next difference", "Ctrl-R    with --compare: previous",
         "Browser keys:", "Enter     enter the highlighted directory", "a character jumps",
         "written when you leave it", "answer Y", "Exit codes:", "255    Ctrl-C", "129    hangup",
         "2      bad usage", "Ctrl-T    the value row", "Ctrl-E    the byte order", "Ctrl-V    type a value",

@@ -13,6 +13,7 @@ static_assert(std::is_same_v<attr_t, unsigned> || sizeof(attr_t) <= sizeof(unsig
 
 constexpr int kPcBlack = 0;
 constexpr int kPcBlue = 1;
+constexpr int kPcRed = 4;
 
 int Width(ColourMode mode) { return mode == ColourMode::kSixteen ? 16 : 8; }
 int PairsNeeded(ColourMode mode) { return mode == ColourMode::kSixteen ? kPairsForSixteen : kPairsForEight; }
@@ -60,6 +61,11 @@ CursesLook LookFor(uint8_t attr, const Palette& palette) {
       if (bright) look.Attrs |= A_BOLD;
       // The cursor cells of the columns not typed in are blue: plain, they could not be told apart.
       if ((foreground & 7) == kPcBlue) look.Attrs |= A_UNDERLINE;
+      // A red background marks a byte that differs from the compared file.
+      // Reverse and bold are the title bar's and the cursor's, underline the
+      // cursor's in the other columns: reverse with underline is nobody else's,
+      // and leaves bold free to say that the byte is changed as well.
+      if (background == kPcRed) look.Attrs |= A_UNDERLINE;
       break;
   }
   return look;

@@ -11,6 +11,7 @@ struct Editor {
   Console& Con;
   EditorState State;
   PageFile File;
+  PageFile Other;  // with --compare, open for reading only
 };
 
 }  // namespace quor

@@ -80,6 +80,15 @@ struct EditorState {
   // the value row shows, until a value is typed.
   ValueType LastValueType = ValueType::kU8;
   std::string ValueText;  // the text last typed at the Value prompt
+
+  // With --compare: the file compared against, its length when it was opened,
+  // and its bytes at the offsets of the page in memory, of which it has
+  // OtherLength; a byte of the page past them differs.
+  bool Comparing = false;
+  std::string OtherName;
+  int64_t OtherSize = 0;
+  Page OtherPage{};
+  int16_t OtherLength = 0;
 };
 
 }  // namespace quor

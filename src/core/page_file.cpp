@@ -17,6 +17,16 @@ bool EditableKind(mode_t mode) { return S_ISREG(mode) || S_ISBLK(mode); }
 
 }  // namespace
 
+PageFile::PageFile(PageFile&& from) noexcept : fd_(std::exchange(from.fd_, -1)) {}
+
+PageFile& PageFile::operator=(PageFile&& from) noexcept {
+  if (this != &from) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(from.fd_, -1);
+  }
+  return *this;
+}
+
 PageFile::~PageFile() {
   if (fd_ >= 0) ::close(fd_);
 }

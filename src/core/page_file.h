@@ -17,6 +17,9 @@ class PageFile {
   PageFile() = default;
   PageFile(const PageFile&) = delete;
   PageFile& operator=(const PageFile&) = delete;
+  // A file opened before the editor exists (the one compared against) moves into it.
+  PageFile(PageFile&& from) noexcept;
+  PageFile& operator=(PageFile&& from) noexcept;
   ~PageFile();
 
   enum class Access { kReadWrite, kReadOnly };

@@ -1,6 +1,6 @@
 #include "editor/byte_entry.h"
 
-#include "inspector/inspector_row.h"
+#include "editor/bottom_row.h"
 #include "navigation/step_forward.h"
 #include "pagefile/save_offer.h"
 #include "screen/page_view.h"
@@ -29,7 +29,7 @@ void Store(Editor& ed, int value) {
   auto& s = ed.State;
   CellUnderCursor(s) = static_cast<uint8_t>(value);
   DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
-  ShowInspector(ed);
+  ShowBottomRow(ed);
   s.LastValue = static_cast<int16_t>(value);
 }
 

@@ -20,6 +20,9 @@ FILE, or with a DIRECTORY or a PATTERN such as '*.bin', a file browser opens.
 Options:
   -r, --read-only   view the file only: typing, Ctrl-P, Ctrl-V, F3, F4 and F9
                     beep
+  -c, --compare=OTHER
+                    mark the bytes that differ from OTHER (a file or block
+                    device, opened for reading only) at the same offset
   --no-journal      save without recording the saves in the journal
   -h, --help        print this help and end
   -V, --version     print the version and end
@@ -63,6 +66,8 @@ Editor keys:
             u32 0x12345678, i16 -2, f64 -0.1. TYPE is u8 i8 u16 i16 u32 i32
             u64 i64 f32 f64; left out, the last one typed (u8 at first).
             The bytes are changed bytes of the page, as if typed one by one.
+  Ctrl-N    with --compare: next difference (a run of differing bytes)
+  Ctrl-R    with --compare: previous difference, or the start of this one
   ESC       leave a prompt
   Ctrl-C    end at once, saving nothing
   Alt-1 .. Alt-0 work as F1 .. F10 where the terminal keeps function keys.
@@ -86,7 +91,9 @@ file's journal in $XDG_STATE_HOME/quorlin (~/.local/state/quorlin).
 
 Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
-  1      the file could not be opened, or no terminal; --revert refused
+  1      the file could not be opened, or no terminal; --revert refused;
+         with -c, the file to compare with could not be opened or is the
+         file itself
   2      bad usage: an unknown option or a second argument
   errno  a runtime error ("Runtime error NNN at ..."): NNN, the system's error
          number, which can be 1 or 2 as well; standard error tells which
@@ -102,6 +109,7 @@ const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"read-only", no_argument, nullptr, 'r'},
+    {"compare", required_argument, nullptr, 'c'},
     {"no-journal", no_argument, nullptr, kNoJournal},
     {"history", optional_argument, nullptr, kHistory},
     {"revert", optional_argument, nullptr, kRevert},
@@ -146,9 +154,11 @@ CommandLine BadUsage(std::string_view before, std::string_view what, std::string
 // letter of a known long option given a value, and 0 for an unknown long one;
 // only after a long option has optind moved past it.
 CommandLine Refused(char* argv[]) {
-  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == kNoJournal;
+  const bool known =
+      optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == 'c' || optopt == kNoJournal;
   if (optopt != 0 && !known) return BadUsage("unknown option", std::string{'-', static_cast<char>(optopt)});
   const std::string_view typed = argv[optind - 1];
+  if (optopt == 'c') return BadUsage("option", typed, " needs the file to compare with");
   if (known) return BadUsage("option", typed.substr(0, typed.find('=')), " takes no value");
   return BadUsage("unknown option", typed);
 }
@@ -162,12 +172,13 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   optind = 0;  // glibc: start afresh, as a second parse (in the tests) needs
   opterr = 0;
   for (;;) {
-    const int option = getopt_long(argc, argv, "hVr", kLongOptions, nullptr);
+    const int option = getopt_long(argc, argv, "hVrc:", kLongOptions, nullptr);
     if (option == -1) break;
     switch (option) {
       case 'h': line.Do = CommandLine::Action::kHelp; return line;
       case 'V': line.Do = CommandLine::Action::kVersion; return line;
       case 'r': line.ReadOnly = true; break;
+      case 'c': line.CompareWith = optarg; break;
       case kNoJournal: line.NoJournal = true; break;
       case kRevert:
         if (!ReadCount(optarg, line.RevertCount)) return BadUsage("--revert takes a count of 1 or more, not", optarg);
@@ -197,6 +208,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   const std::string name(NameOf(line.Do));
   if (line.Argument.empty()) return Complaint(name + " needs a FILE");
   if (line.NoJournal) return Complaint("--no-journal cannot go with " + name);
+  if (line.CompareWith) return Complaint("-c cannot go with " + name);
   if (line.ReadOnly && line.Do == CommandLine::Action::kRevert) return Complaint("-r cannot go with --revert");
   return line;
 }

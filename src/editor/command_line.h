@@ -1,6 +1,7 @@
 #pragma once
 // The command line: options, the one argument, and the texts printed for
 // --help, --version and bad usage.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,7 @@ namespace quor {
 
 inline constexpr std::string_view kVersionText = "Quorlin 1.02";
 inline constexpr std::string_view kUsageLine =
-    "Usage: quor [-r] [--no-journal] [--] [FILE | DIRECTORY | PATTERN]\n"
+    "Usage: quor [-r] [-c OTHER] [--no-journal] [--] [FILE | DIRECTORY | PATTERN]\n"
     "       quor --history | --revert[=N] | --patch [--] FILE";
 // The exit code of bad usage: an unknown option or a second argument.
 constexpr int kBadUsageExitCode = 2;
@@ -21,6 +22,7 @@ struct CommandLine {
   bool ReadOnly = false;
   bool NoJournal = false;
   int RevertCount = 1;   // for kRevert: how many saves to undo
+  std::optional<std::string> CompareWith;  // --compare: the file to compare against
   std::string Argument;  // file, directory or pattern; empty for the browser
   std::string Error;     // for kBadUsage: the one-line complaint, "quor: ..."
 };

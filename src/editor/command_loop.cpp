@@ -1,9 +1,10 @@
 #include "editor/command_loop.h"
 
+#include "compare/difference_keys.h"
+#include "editor/bottom_row.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
 #include "editor/typed_value.h"
-#include "inspector/inspector_row.h"
 #include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
@@ -31,7 +32,7 @@ enum Scan : uint8_t {
   kCtrlEnd = 117, kCtrlHome = 119,
 };
 
-enum Control : uint8_t { kCtrlE = 5, kCtrlO = 15, kCtrlT = 20, kCtrlV = 22 };
+enum Control : uint8_t { kCtrlE = 5, kCtrlN = 14, kCtrlO = 15, kCtrlR = 18, kCtrlT = 20, kCtrlV = 22 };
 
 void PreviousPage(EditorState& s) {
   if (s.CurrentPage > 0) {
@@ -136,8 +137,8 @@ void DispatchExtended(Editor& ed) {
   }
 }
 
-// Control keys the design leaves without a command: the value row, typed values
-// and the way back after a jump.
+// Control keys the design leaves without a command: the value row, typed values,
+// the way back after a jump and the walk to the differences.
 void DispatchControl(Editor& ed) {
   auto& s = ed.State;
   switch (s.LastKey) {
@@ -145,6 +146,8 @@ void DispatchControl(Editor& ed) {
     case kCtrlE: s.Order = OtherOrder(s.Order); break;
     case kCtrlV: if (s.PageLength > 0) TypeValue(ed); break;
     case kCtrlO: JumpBack(ed); break;
+    case kCtrlN: NextDifference(ed); break;
+    case kCtrlR: PreviousDifference(ed); break;
     default: break;
   }
 }
@@ -181,7 +184,7 @@ void KeyPass(Editor& ed, bool noticeShown) {
   do {
     DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
     ShowPosition(ed);
-    ShowInspector(ed);
+    ShowBottomRow(ed);
     const auto mode = static_cast<size_t>(s.EditMode);
     con.ConsoleGoTo(GridStartColumn[mode] + GridColumnStep[mode] * s.CursorColumn, s.CursorRow + 6);
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();

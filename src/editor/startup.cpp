@@ -2,6 +2,7 @@
 
 #include "chooser/choose_file.h"
 #include "editor/command_loop.h"
+#include "pagefile/other_file.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
 
@@ -27,6 +28,7 @@ void RunQuorlin(Editor& ed, const std::string& argument) {
   s.FileName = ChooseFile(ed.Con, s.FileName);
   if (s.FileName.empty()) FatalError(ed.Con, "Usage: QUOR <filename>");
   OpenEditFile(ed, s.FileName);
+  RefuseTheSameFile(ed);
   DrawScreen(ed);
   CommandLoop(ed);
   while (!OfferLastSave(ed)) {

@@ -17,6 +17,8 @@ FileBytes::FileBytes(const Editor& ed)
       pageLength_(ed.State.PageLength),
       page_(ed.State.PageBuffer) {}
 
+FileBytes::FileBytes(int fd, int64_t size) : fd_(fd), size_(size), pageStart_(-1), pageLength_(0), page_{} {}
+
 FileRead FileBytes::Read(int64_t from, size_t count, uint8_t* buffer) const {
   const auto alignment = static_cast<int64_t>(kReadAlignment);
   const int64_t readFrom = from - from % alignment;

@@ -26,6 +26,8 @@ struct FileRead {
 class FileBytes {
  public:
   explicit FileBytes(const Editor& ed);
+  // Another file's first `size` bytes, with no page laid over them.
+  FileBytes(int fd, int64_t size);
 
   // The bytes from `from` on, at most `count`, into buffer (count +
   // kReadAlignment bytes, aligned to kReadAlignment).
@@ -58,6 +60,6 @@ class ReadBuffers {
 };
 
 // The room one read of `count` bytes needs.
-inline size_t ReadRoom(size_t count) { return count + kReadAlignment; }
+inline constexpr size_t ReadRoom(size_t count) { return count + kReadAlignment; }
 
 }  // namespace quor

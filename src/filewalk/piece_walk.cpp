@@ -159,7 +159,7 @@ WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup) {
         case Kind::kEnd:
           return WalkOutcome{WalkOutcome::Kind::kNone, 0, 0};
         case Kind::kFailed:
-          return WalkOutcome{WalkOutcome::Kind::kFailed, got.At, got.Error};
+          return WalkOutcome{WalkOutcome::Kind::kFailed, got.At, got.Error, got.File};
         default:
           reached = forward ? slot.Piece.End : slot.Piece.Begin;
           pending.pop_front();

@@ -35,6 +35,7 @@ struct PieceOutcome {
   Kind What = Kind::kNothing;
   int64_t At = 0;
   int Error = 0;
+  int File = 0;  // kFailed: which of the files the look reads (0 for the first, the edited file)
 };
 
 struct WalkOutcome {
@@ -47,6 +48,7 @@ struct WalkOutcome {
   Kind What = Kind::kNone;
   int64_t At = 0;
   int Error = 0;
+  int File = 0;  // kFailed: as the piece's
 };
 
 // The most pieces a round holds. Rounds grow from one piece, so that something

@@ -9,8 +9,7 @@ namespace {
 constexpr char H = '\xC4', V = '\xB3', TL = '\xDA', TR = '\xBF', BL = '\xC0', BR = '\xD9';
 constexpr char LT = '\xC3', RT = '\xB4', TT = '\xC2', BT = '\xC1', X = '\xC5';
 
-constexpr size_t kNameColumns = 31;  // columns 3 to 33
-constexpr size_t kNameHalf = 15;
+constexpr size_t kTitleStart = 28;  // "  Quorlin  -  Version 1.02  "
 
 // A number on row 4 between two frame characters, with the columns a number
 // of ordinary size takes.
@@ -50,12 +49,24 @@ std::string FrameRow(char fill, std::initializer_list<std::pair<int, char>> mark
 
 }  // namespace
 
-std::string DisplayName(std::string_view fileName) {
+std::string DisplayName(std::string_view fileName, size_t width) {
   const size_t slash = fileName.rfind('/');
   const std::string name = ToScreenText(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
-  if (name.size() <= kNameColumns) return name;
+  if (name.size() <= width) return name;
   // Keep both the start and the extension in view.
-  return name.substr(0, kNameHalf) + "~" + name.substr(name.size() - kNameHalf);
+  const size_t end = (width - 1) / 2;
+  return name.substr(0, width - 1 - end) + "~" + name.substr(name.size() - end);
+}
+
+std::string TitleBar(const EditorState& s) {
+  if (!s.Comparing) return std::string(s.ReadOnly ? kViewOnlyTitleBar : kTitleBar);
+  // The free end of the bar names the file compared with, right-aligned as the
+  // usual text is, after at least two blanks.
+  std::string said = s.ReadOnly ? "VIEW ONLY - against " : "against ";
+  const size_t room = kTitleBar.size() - kTitleStart - 2 - said.size();
+  said += DisplayName(s.OtherName, room);
+  const std::string gap(kTitleBar.size() - kTitleStart - said.size(), ' ');
+  return std::string(kTitleBar.substr(0, kTitleStart)) + gap + said;
 }
 
 void DrawScreen(Editor& ed) {
@@ -76,7 +87,7 @@ void DrawScreen(Editor& ed) {
 
   con.TextAttr = 0x78;
   con.ConsoleGoTo(3, 2);
-  WriteText(con, ed.State.ReadOnly ? kViewOnlyTitleBar : kTitleBar);
+  WriteText(con, TitleBar(ed.State));
   con.TextAttr = 15;
   con.ConsoleGoTo(3, 4);
   WriteText(con, DisplayName(ed.State.FileName));

@@ -17,8 +17,12 @@ static_assert(kTitleBar.size() == 64 && kViewOnlyTitleBar.size() == 64);
 static_assert(kViewOnlyTitleBar.substr(0, 28) == kTitleBar.substr(0, 28));
 
 // The file name as the header shows it: the text after the last "/", made to fit
-// the 31 columns before the first rule.
-std::string DisplayName(std::string_view fileName);
+// the width, by default the 31 columns before the first rule.
+std::string DisplayName(std::string_view fileName, size_t width = 31);
+
+// The 64 characters of the title bar: view-only or not, and with --compare the
+// name of the file compared with.
+std::string TitleBar(const EditorState& s);
 
 // Draws the whole frame and header once; leaves TextAttr at 15.
 void DrawScreen(Editor& ed);

@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 10> kHelpLines = {
 };
 
 // The second page, one text per window row (16 rows; empty texts are blank
-// rows). Rows 14 and 15 are free for more keys.
+// rows). Row 15 is free for one more key.
 constexpr std::array<std::string_view, 16> kMoreKeysLines = {
     "",
     "   Shift-F7      : search for hex bytes, as 7F 45 4C 46",
@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, 16> kMoreKeysLines = {
     "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
     "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
     "",
-    "",
+    "   Ctrl-N/Ctrl-R : with -c, next/previous difference",
     "",
     "   F1: the first page again; any other key closes",
 };

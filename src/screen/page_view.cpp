@@ -1,5 +1,6 @@
 #include "screen/page_view.h"
 
+#include "core/comparison.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -9,6 +10,26 @@ constexpr uint8_t kBright = 8;
 constexpr uint8_t kEditColumnCursor = 0x78;
 constexpr uint8_t kOtherColumnCursor = 1;
 constexpr char kShade = '\xB0';
+
+// The mark of a byte that differs from the compared file: a red background,
+// which nothing else on the screen has. It goes with either foreground, so a
+// changed byte that differs shows both marks.
+constexpr uint8_t kDifferenceMark = 0x40;
+
+uint8_t DifferenceMark(const EditorState& s, int offset) {
+  return s.Comparing && DiffersFromOther(s, offset) ? kDifferenceMark : 0;
+}
+
+// Writes a value's glyphs with the difference mark, the blank after them without:
+// the marks of neighbouring bytes stay apart, and a cursor cell, drawn without
+// its blank, leaves no mark behind.
+void WriteMarked(Console& con, std::string_view glyphs, uint8_t mark, std::string_view after) {
+  const uint8_t attr = con.TextAttr;
+  con.TextAttr = attr | mark;
+  WriteText(con, glyphs);
+  con.TextAttr = attr;
+  WriteText(con, after);
+}
 
 // Bytes below 32 are never sent as themselves: they show as the code 64 higher.
 char TextGlyph(uint8_t v) { return static_cast<char>(v < 32 ? v + 64 : v); }
@@ -37,7 +58,11 @@ void DrawPage(Editor& ed, const Page& buffer) {
     con.ConsoleGoTo(9, r + 6);
     for (int c = 0; c < 8; ++c) {
       const auto cell = CellValue(ed, buffer, r, c);
-      WriteText(con, cell.Offset >= length ? "\xB0\xB0 " : HexString(cell.Value, 2) + " ");
+      if (cell.Offset >= length) {
+        WriteText(con, "\xB0\xB0 ");
+      } else {
+        WriteMarked(con, HexString(cell.Value, 2), DifferenceMark(ed.State, cell.Offset), " ");
+      }
     }
     con.TextAttr = 7;
     WriteText(con, " \xB3 ");
@@ -46,8 +71,7 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         WriteText(con, "\xB0\xB0\xB0 ");
       } else {
-        con.ConsoleWrite(cell.Value, 3);
-        con.ConsoleWrite(' ');
+        WriteMarked(con, DecimalString(cell.Value, 3), DifferenceMark(ed.State, cell.Offset), " ");
       }
     }
     // The rule takes the attribute that the row's last decimal cell left.
@@ -57,7 +81,7 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         con.ConsoleWrite(kShade);
       } else {
-        con.TextAttr = cell.Value < 32 ? 15 : 7;
+        con.TextAttr = (cell.Value < 32 ? 15 : 7) | DifferenceMark(ed.State, cell.Offset);
         con.ConsoleWrite(TextGlyph(cell.Value));
       }
     }
@@ -91,8 +115,10 @@ void DrawCursorCell(Editor& ed, int16_t& c, int16_t& r, bool asCursor) {
   const auto at = static_cast<size_t>(s.CursorOffset);
   const uint8_t v = s.PageBuffer[at];
   const uint8_t changed = v != s.DiskPage[at] ? kBright : 0;
+  const uint8_t mark = DifferenceMark(s, s.CursorOffset);
+  // The cursor cell of the edit-mode column keeps its look whatever the byte is.
   auto attrFor = [&](int mode) {
-    return static_cast<uint8_t>(asCursor && s.EditMode == mode ? kEditColumnCursor : base);
+    return static_cast<uint8_t>(asCursor && s.EditMode == mode ? kEditColumnCursor : base | mark);
   };
 
   con.TextAttr = attrFor(kHexMode) | changed;

@@ -21,6 +21,12 @@ std::string HexString(int64_t value, int digits) {
   return text;
 }
 
+std::string DecimalString(int64_t value, int width) {
+  std::string text = std::to_string(value);
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
 std::string HexNumber(int64_t value, int digits) {
   int needed = 1;
   for (auto rest = static_cast<uint64_t>(value) >> 4; rest != 0; rest >>= 4) ++needed;

@@ -19,6 +19,9 @@ void WriteLine(Console& con, std::string_view text);
 // digits dropped.
 std::string HexString(int64_t value, int digits);
 
+// The value in decimal, right-aligned in at least `width` columns.
+std::string DecimalString(int64_t value, int width);
+
 // At least `digits` hexadecimal digits: a wider number is written whole.
 std::string HexNumber(int64_t value, int digits);
 

@@ -14,7 +14,7 @@ run_plain() {
   err=$(cat "$E2E_TMP/err")
 }
 
-usage="Usage: quor [-r] [--no-journal] [--] [FILE | DIRECTORY | PATTERN]
+usage="Usage: quor [-r] [-c OTHER] [--no-journal] [--] [FILE | DIRECTORY | PATTERN]
        quor --history | --revert[=N] | --patch [--] FILE"
 
 # Help and version go to standard output and need no terminal.

@@ -1,8 +1,11 @@
 #include "support/session.h"
 
+#include <utility>
+
 #include "console/cp437.h"
 #include "console/stop.h"
 #include "editor/startup.h"
+#include "pagefile/other_file.h"
 
 namespace quor::test {
 
@@ -18,8 +21,17 @@ Outcome Session::Run(const std::string& argument) {
     outcome.Stopped = true;
     outcome.ExitCode = stop.ExitCode;
     outcome.Report = ScreenTextToUtf8(stop.Report);
+    outcome.Detail = ScreenTextToUtf8(stop.Detail);
   }
   return outcome;
+}
+
+std::string Session::CompareWith(const std::string& other, const std::string& argument) {
+  PageFile file;
+  int64_t size = 0;
+  const std::string complaint = OpenOtherFile(other, argument, file, size);
+  if (complaint.empty()) StartComparing(Ed, std::move(file), other, size);
+  return ScreenTextToUtf8(complaint);
 }
 
 std::string Session::Row(int row, int from, int to) const {

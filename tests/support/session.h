@@ -14,6 +14,7 @@ struct Outcome {
   bool Stopped = false;       // ended early through a ProgramStop
   int ExitCode = 0;
   std::string Report;         // the stop's report, as UTF-8
+  std::string Detail;         // what standard error gets in its place, when not empty
 };
 
 class Session {
@@ -22,6 +23,10 @@ class Session {
 
   // Runs start-up, the command loop and shut-down with this argument.
   Outcome Run(const std::string& argument);
+
+  // Sets up the comparison as `quor -c other argument` does before the screen
+  // opens; gives the complaint that would stop it, empty when it is set up.
+  std::string CompareWith(const std::string& other, const std::string& argument = "");
 
   // A screen row (1..25) as UTF-8 glyphs; columns from..to (1-based, inclusive).
   std::string Row(int row, int from = 1, int to = 80) const;

@@ -1,0 +1,73 @@
+#pragma once
+// What the benchmarks share: files of random bytes from a fixed seed, written
+// where wanted and holes elsewhere, in a folder of their own that goes when the
+// run ends; and the process's memory figures.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline uint64_t Next(uint64_t& state) {  // splitmix64
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+inline void WriteAll(int fd, const void* bytes, size_t count, int64_t at) {
+  if (::pwrite(fd, bytes, count, at) != static_cast<ssize_t>(count)) throw std::runtime_error("write");
+}
+
+// Random bytes in [from, from + size), in 1 MiB writes; the same seed gives the same bytes.
+inline void WriteRandom(int fd, int64_t from, int64_t size, uint64_t& seed) {
+  constexpr size_t kChunk = size_t{1} << 20;
+  std::vector<uint64_t> chunk(kChunk / sizeof(uint64_t));
+  for (int64_t at = from; at < from + size; at += static_cast<int64_t>(kChunk)) {
+    for (auto& word : chunk) word = Next(seed);
+    WriteAll(fd, chunk.data(), static_cast<size_t>(std::min<int64_t>(kChunk, from + size - at)), at);
+  }
+}
+
+// A figure of /proc/self/status in kB, such as VmRSS or VmHWM; -1 when it is not there.
+inline long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string name = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
+  }
+  return -1;
+}
+
+// Brings VmHWM down to what the process holds now, so that it shows the peak of what follows.
+inline void ResetHighWaterMark() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Runs the benchmark in a fresh temporary folder and removes it after; the exit code.
+inline int InTemporaryFolder(const std::function<void(const std::string&)>& run) {
+  std::string dir = (std::filesystem::temp_directory_path() / "quor-bench-XXXXXX").string();
+  if (::mkdtemp(dir.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  int status = 0;
+  try {
+    run(dir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+    status = 1;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return status;
+}
+
+}  // namespace bench

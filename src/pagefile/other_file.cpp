@@ -1,0 +1,76 @@
+#include "pagefile/other_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "console/cp437.h"
+#include "console/stop.h"
+#include "pagefile/page_access.h"
+
+namespace quor {
+namespace {
+
+// Two names of one block device (a second device node, a link) are one file too.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string SameFileText(const std::string& file, const std::string& other) {
+  return ToScreenText(file) + " and " + ToScreenText(other) + " are the same file: nothing to compare";
+}
+
+}  // namespace
+
+std::string OpenOtherFile(const std::string& name, const std::string& argument, PageFile& other, int64_t& size) {
+  int error = other.Open(name, PageFile::Access::kReadOnly);
+  if (error == 0) error = other.Length(size);
+  if (error != 0) {
+    const std::string reason = error == kNotEditableError ? "not a regular file or block device" : std::strerror(error);
+    return "could not open " + ToScreenText(name) + " to compare with: " + ToScreenText(reason);
+  }
+  struct stat named, opened;
+  if (argument.empty() || ::stat(argument.c_str(), &named) != 0) return {};
+  if (!S_ISREG(named.st_mode) && !S_ISBLK(named.st_mode)) return {};
+  if (::fstat(other.Descriptor(), &opened) != 0 || !SameFile(named, opened)) return {};
+  return SameFileText(argument, name);
+}
+
+void StartComparing(Editor& ed, PageFile other, const std::string& name, int64_t size) {
+  auto& s = ed.State;
+  ed.Other = std::move(other);
+  s.Comparing = true;
+  s.OtherName = name;
+  s.OtherSize = size;
+  s.OtherLength = 0;
+}
+
+void RefuseTheSameFile(Editor& ed) {
+  const auto& s = ed.State;
+  if (!s.Comparing) return;
+  struct stat file, other;
+  if (::fstat(ed.File.Descriptor(), &file) != 0 || ::fstat(ed.Other.Descriptor(), &other) != 0) return;
+  if (!SameFile(file, other)) return;
+  // The screen's line may cut the names; standard error keeps them whole.
+  const std::string text = SameFileText(s.FileName, s.OtherName);
+  FatalError(ed.Con, text, kCouldNotOpenExitCode, text);
+}
+
+void LoadOtherPage(Editor& ed, int64_t page) {
+  auto& s = ed.State;
+  const int64_t left = s.OtherSize - page * PAGE_SIZE;
+  const int wanted = static_cast<int>(std::clamp<int64_t>(left, 0, PAGE_SIZE));
+  int got = 0;
+  if (wanted > 0) {
+    const int error = ed.Other.ReadPage(page, s.OtherPage, wanted, got);
+    // Marks drawn from bytes that could not be read would be a lie.
+    if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", page) + " of the compared file");
+  }
+  s.OtherLength = static_cast<int16_t>(got);
+}
+
+}  // namespace quor
