@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the benchmarks share: files of random bytes from a fixed seed, written
 // where wanted and holes elsewhere, in a folder of their own that goes when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl-N through the whole program (start-up, command loop, the walk) on a
 // scripted terminal, against `cmp FILE OTHER` on the same files, in the same run:
 // - two 1 GiB files of random bytes in the page cache that differ in one byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search through the whole program (start-up, command loop, prompt, search)
 // on a scripted terminal, in interleaved rounds against `cat FILE > /dev/null`
 // and a plain memmem over the same file in 1 MiB preads:

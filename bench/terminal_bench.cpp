@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What reaches the terminal: the real quor in a pseudo-terminal of 80 x 25,
 // driven by a fixed key script, and beside it the same keys on the hex editors
 // Debian ships (hexedit, tweak) where they are installed. For each key it

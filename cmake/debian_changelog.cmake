@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The package's changelog.gz, made from CHANGELOG.md in Debian's changelog form
 # and compressed as Debian wants it: best compression, no name or time stamp.
 #   cmake -DIN=CHANGELOG.md -DOUT=changelog.gz -DPACKAGE=quorlin -DVERSION=1.02

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The package's machine-readable copyright file, made from LICENSE so that the
 # two can never say different things.
 #   cmake -DIN=LICENSE -DOUT=copyright -DNAME=Quorlin -P debian_copyright.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `cmake --build BUILD --target uninstall`: removes the files that the last
 # `cmake --install BUILD` put in place, as its install_manifest.txt lists them.
 #   cmake -DMANIFEST=BUILD/install_manifest.txt -P uninstall.cmake

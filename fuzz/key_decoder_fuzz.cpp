@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whatever a terminal sends, the key decoder gives well-formed PC keys and
 // loses nothing typed after it: a key sent after the input always comes through.
 // The first byte picks the terminal type, the rest is what the terminal sends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quor: the command line, the terminal, one run, and the report after the terminal is back.
 #include <fcntl.h>
 #include <langinfo.h>

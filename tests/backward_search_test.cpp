@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-F8: the search backward, typed, across changed pages, and its block path
 // against the walk through the pages.
 #include <gtest/gtest.h>

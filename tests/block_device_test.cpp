@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A block device, as disk images are edited: a loop device over a file. Where the
 // machine does not allow one, the test says why it skipped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block path of both searches on what the walk through the pages never sees
 // apart: the holes of sparse files, a read that fails, the memory of the block.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fixtures shared by the comparison tests: an editor on a file compared with
 // another, placed anywhere, and the runs of differing bytes worked out byte by

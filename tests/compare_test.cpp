@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --compare through the real program: the marks in the three columns as the
 // page in memory changes, row 25's tail, the title bar, Ctrl-N and Ctrl-R
 // across pages with the save question, and what stops a comparison before it starts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl-N and Ctrl-R against the runs of differing bytes counted one by one: on
 // files of every relative length, with edits on the page and any answer to the
 // save question, on sparse files whose holes meet data anywhere, with pieces of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A real curses screen for tests: it believes it drives a terminal of the given
 // type, reads what the test writes into a pipe, and draws into /dev/null or,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How cells become what curses draws: the attribute and glyph mappings as
 // tables, and the presenter on a real curses screen of a given terminal type.
 #include <gtest/gtest.h>

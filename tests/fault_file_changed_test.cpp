@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program cuts, deletes, replaces or rewrites the file while it is open:
 // nothing is written without a word, and the user's edits are not lost either.
 #include <gtest/gtest.h>

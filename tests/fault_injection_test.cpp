@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program with chosen system calls failing or coming short: what the
 // user sees, how the program ends, and what the file holds afterwards.
 #include <gtest/gtest.h>

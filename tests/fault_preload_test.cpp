@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault library put into the real quor with LD_PRELOAD, on a pseudo-terminal:
 // the harness reaches the program as a user runs it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-F7: the search text typed as hexadecimal byte values.
 #include <gtest/gtest.h>
 

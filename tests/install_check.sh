@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install --strip` into a fresh prefix puts exactly the binary, the man
 # page and the package's documents there, stripped as Debian strips; the
 # installed binary runs; and the uninstall script removes every file again.

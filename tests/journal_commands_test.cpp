@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --history, --revert and --patch on the journal of a file saved in the real
 // editor: two pages, one of them saved twice.
 #include <gtest/gtest.h>

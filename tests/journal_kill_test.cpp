@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real quor killed (SIGKILL, through the preloaded fault library) after the
 // record of a save is durable and before the page is written; then the real
 // quor's --history and --revert, without a terminal, as a script runs them.

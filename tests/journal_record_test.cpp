@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The journal's records: what is written reads back whole, and a torn or
 // damaged record is never taken for one, nor does it hide the records after it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every save of the editor is recorded in the file's journal, durably, before
 // the page is written; a journal that cannot be kept is asked about.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the journals are kept and what guards them: a folder and files private
 // to the user, nothing followed through a link, nothing trusted that another
 // user could have written, and a size that never grows past the limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl-O: back to where the cursor stood before a jump (a search found or not,
 // a go-to, Ctrl-Home, Ctrl-End), up to 16 places back, across pages with the
 // save question.

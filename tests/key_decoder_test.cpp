@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key decoding through real curses: the bytes real terminals send for each key,
 // fed through a pipe into a screen of that terminal type.
 #include "console/key_decoder.h"

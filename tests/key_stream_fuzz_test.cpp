@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random key streams with fixed seeds through the real editor and browser. Whatever
 // is typed, the program never changes the file's length (not even after another
 // program has cut it short), its bytes change only through a save that was

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The source folders include one another without a cycle: each folder uses only
 # folders below it (console; core; journal; pagefile, screen and inspector;
 # navigation; filewalk and matcher; search; editor; chooser beside).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl-J arrives as its own code, 10, apart from Enter: at a prompt it is a
 // byte to enter after Ctrl-P, and everywhere else a key that does nothing.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The man page renders without a single warning, on a terminal and on paper,
 # and names the version the binary reports.
 set -euo pipefail

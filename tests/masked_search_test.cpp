@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-F7 with ?? for any byte through a changed page and at the edges of
 // blocks, and the block path against the walk through the pages for masked
 // texts. The typed cases are among those of search_test.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matcher on every instruction set this processor runs, against a plain
 // byte-by-byte look. Each span is a heap block of exactly its size, so that the
 // sanitizer build catches a vector loop that reads past it.

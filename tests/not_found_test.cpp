@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A search that finds nothing says so on row 23, in the prompt line's colours,
 // until the next key; one that finds, or that the user stops, says nothing.
 #include <gtest/gtest.h>

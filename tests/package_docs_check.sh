@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The package's changelog.gz and copyright file as made from CHANGELOG.md and
 # LICENSE: Debian's forms, and a clear stop on a changelog that would mislead.
 set -euo pipefail

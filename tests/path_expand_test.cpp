@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/path_expand.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Yes/No question is answered only by a key pressed after it appeared: keys
 // typed ahead for something else, and the scan code the key reader still holds
 // after Ctrl-P and an extended key, are not answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fixtures shared by the search tests: files, an editor placed anywhere, a whole
 // run with keys typed while the search works, and the end state a user can see.

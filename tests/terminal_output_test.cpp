@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the editor sends to the terminal for its commonest keys, through the
 // real presenter and curses on an xterm-256color. The counts are fixed for a
 // terminfo entry and a screen, so bounds with some headroom keep a later

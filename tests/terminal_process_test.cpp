@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on a pseudo-terminal: how it ends when its terminal goes
 // away or a signal arrives, and what it leaves the terminal in.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests' main: every test process keeps its journals in a folder of its own,
 // so that no save a test makes lands in the user's ~/.local/state.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ctrl-V: a value typed as "TYPE NUMBER" and written over the bytes from the
 // cursor, in the chosen byte order, as bytes typed into the page.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value row on screen row 25: the bytes from the cursor read as numbers of
 // every type, in either byte order, as the real program shows them.
 #include <gtest/gtest.h>

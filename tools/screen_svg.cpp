@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen_svg.h"
 
 #include <array>

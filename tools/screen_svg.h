@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The virtual screen as an SVG picture, in the PC's colours and glyphs.
 #include <string>

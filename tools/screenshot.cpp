@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real program on a file with a key script, as the tests do, and
 // writes the screen it shows when the keys have run out as an SVG picture.
 #include <cstdio>

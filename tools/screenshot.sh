@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Regenerates doc/screen.svg, the README's picture of the screen: the real
 # program on a floppy disk image, after typing a new OEM name into its boot
 # sector in the text column. Usage: tools/screenshot.sh [BUILD_DIR]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The picture generator runs the program and writes well-formed SVG, escaping
 # what XML reserves: a page of every byte value, shown in the text column too.
 set -euo pipefail

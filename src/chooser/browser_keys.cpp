@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/browser_keys.h"
 
 #include <unistd.h>

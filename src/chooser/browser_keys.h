@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The browser's key loop: the range and view rules, then one key from the key table.
 #include "chooser/chooser_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/browser_view.h"
 
 #include "console/cp437.h"

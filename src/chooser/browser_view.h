@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The chooser's box on rows 4 to 18: frame, path line, the 48 cells, the drive prompt.
 #include <string>

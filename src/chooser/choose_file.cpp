@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/choose_file.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the chooser holds for one call of ChooseFile.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/directory_reader.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the chooser asks of the file system: the names of the current directory,
 // each with whether it is a directory.

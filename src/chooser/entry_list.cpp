@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/entry_list.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The chooser's list of one directory: subdirectories first, then the files that
 // fit the pattern, in byte order. It holds every entry, however many there are.

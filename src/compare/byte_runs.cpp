@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compare/byte_runs.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where two byte ranges of the same length first or last differ or agree, at
 // memory speed: memcmp over the bulk, eight bytes at a time for the rest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compare/data_of_either.h"
 
 #include <algorithm>

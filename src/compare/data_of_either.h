@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where either of two files may hold bytes other than zero. A hole reads as
 // zeros, so where both have one they agree, and a walk for differences reads

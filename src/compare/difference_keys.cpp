@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compare/difference_keys.h"
 
 #include "navigation/jump_back.h"

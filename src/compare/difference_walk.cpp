@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compare/difference_walk.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The walk through the edited file and the compared file side by side, in
 // pieces on several threads, for a byte that differs or agrees. The edited

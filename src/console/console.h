@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The virtual 80 x 25 text screen with the write rules of the PC console.
 // Coordinates count from 1 and are relative to the current window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Code page 437: the character set of every cell of the screen.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one place that talks to the real terminal: shows the virtual screen through
 // ncursesw and turns what the terminal sends into PC key codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The virtual screen on a curses window, and the keys read from it. Works on the
 // current curses screen, whatever terminal it drives, so that tests can run it

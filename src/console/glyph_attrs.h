@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a cell's code and attribute byte become what curses draws: pure mappings,
 // so that they can be checked without a terminal.

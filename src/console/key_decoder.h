@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns what curses reads from the terminal into PC key codes.
 #include <optional>

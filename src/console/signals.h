@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Process signals: the stop signals (every signal that would end the process,
 // but for the program's own faults) only raise a flag, which the console looks

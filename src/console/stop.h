@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every way the program ends early is a ProgramStop thrown up to main, which
 // restores the terminal first and then prints the report on standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the console needs of a real terminal (or of a test's stand-in).
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page in memory against the file compared with, byte by byte: what the
 // marks, the count on row 25 and the walk to the next difference agree on.

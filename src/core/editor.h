@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of the editor: the console it draws on, the shared state and the edited file.
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shared editing state: one instance per run, read and written by every part
 // of the editor. Pages, offsets and sizes are 64-bit so that large disk images work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The edited file at the level of the system: one descriptor, positioned reads and
 // writes of a page, never a change of the file's length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Row 25 as the editor shows it: the value row, and with --compare its tail.
 #include "inspector/inspector_row.h"

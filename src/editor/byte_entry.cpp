@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/byte_entry.h"
 
 #include "editor/bottom_row.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The command line: options, the one argument, and the texts printed for
 // --help, --version and bad usage.

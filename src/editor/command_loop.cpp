@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/command_loop.h"
 
 #include "compare/difference_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/go_to_address.h"
 
 #include <limits>

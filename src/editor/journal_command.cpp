@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/journal_command.h"
 
 #include "chooser/path_expand.h"

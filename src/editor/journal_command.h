@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // --history, --revert and --patch: the journal of the file that the editor
 // would open by the same name, without a terminal.

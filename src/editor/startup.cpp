@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/startup.h"
 
 #include "chooser/choose_file.h"

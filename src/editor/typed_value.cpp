@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "editor/typed_value.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filewalk/data_extents.h"
 
 #include <sys/stat.h>

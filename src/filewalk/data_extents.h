@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The starts worth a look in a walk over the file that looks at `reach` + 1
 // bytes from each start (a search text's length), when a look at nothing but

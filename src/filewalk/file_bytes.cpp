@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filewalk/file_bytes.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file's bytes as the walk through the pages sees them: the page in memory
 // from memory, the rest from the file, nothing past FileSize. A copy of what it

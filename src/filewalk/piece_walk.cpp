@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filewalk/piece_walk.h"
 
 #include <algorithm>

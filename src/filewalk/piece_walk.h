@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A walk through the starts of the file in one direction, in pieces that
 // several threads look at at once: the first piece in the walk's direction

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filewalk/walk_progress.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a long walk through the file owes the user between pieces of its work:
 // the position field shows how far it has come, and ESC typed meanwhile stops it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filewalk/worker_pool.h"
 
 #include <pthread.h>

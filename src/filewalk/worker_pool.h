@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Threads that run one task at a time together with the thread that asks.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inspector/cursor_bytes.h"
 
 #include <unistd.h>

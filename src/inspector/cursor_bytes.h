@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file's bytes from the cursor on, as the user would see them page by page.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inspector/inspector_row.h"
 
 #include <span>

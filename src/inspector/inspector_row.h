@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The value row, screen row 25: the bytes from the cursor read as numbers of
 // each type, in the chosen byte order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inspector/value_bytes.h"
 
 namespace quor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A value's bits and its bytes in the file, in either byte order.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inspector/value_text.h"
 
 #include <bit>

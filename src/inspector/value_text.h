@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Values as text: how the value row shows them and how the user types them.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The types a value is read as and typed in: names, widths, kinds.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The commands on a file's journal, for the command line: they need no terminal.
 // Each writes what it has to say on out and err and returns the exit code.

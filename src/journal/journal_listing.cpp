@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --history and --patch: the journal read, nothing written.
 #include <cstdio>
 #include <map>

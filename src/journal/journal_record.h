@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One record of the journal: a page as it was on disk and as it was written over
 // it, in a form that shows a torn or damaged record for what it is.

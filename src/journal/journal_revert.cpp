@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --revert: a save undone after the checks of a save, and the undo journalled
 // before the page is written, as a save is.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The journals on disk: one per edited file, in a folder private to the user,
 // opened so that no link is ever followed and nobody else's file is trusted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "journal/saved_changes.h"
 
 #include <langinfo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What became of each journalled write, and the words and numbers that show it.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The matcher's inner loops, one set for each kind of vector the processor may
 // have. Only plain data crosses this line: the vector loops live in files built

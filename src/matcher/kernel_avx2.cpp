@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Built with -mavx2 (see CMakeLists.txt) and called only on a processor that
 // has AVX2. So that no code of this file can stand in for code used elsewhere,
 // it uses nothing from the standard library's headers but memcmp: an inline

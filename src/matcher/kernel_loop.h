@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The vector filter: at each start, the two fixed bytes of the pattern are
 // compared for a whole vector of starts at once; only where both are equal is

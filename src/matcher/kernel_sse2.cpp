@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SSE2 is part of every x86-64 processor.
 #if defined(__x86_64__)
 #include <emmintrin.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "matcher/matcher.h"
 
 #include <cstring>

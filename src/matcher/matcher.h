@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finds a search text, masked bytes and all, in a span of bytes: forward the
 // first start where it matches, backward the last. Two fixed bytes of the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "matcher/search_pattern.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The search text as the walk and the matcher take it: its bytes, and those
 // typed as ?? at the hex prompt, which stand for any byte.

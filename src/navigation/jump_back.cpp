@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "navigation/jump_back.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ctrl-O: back to where the cursor stood before a jump.
 #include "core/editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "navigation/place_cursor.h"
 
 #include "pagefile/page_access.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "navigation/step_forward.h"
 
 #include "pagefile/page_access.h"

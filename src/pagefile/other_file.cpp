@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pagefile/other_file.h"
 
 #include <sys/stat.h>

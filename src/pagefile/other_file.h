@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file compared against (--compare): opened for reading only before the
 // screen opens, and read a page at a time beside the edited file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pagefile/page_access.h"
 
 #include <cstring>

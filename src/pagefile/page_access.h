@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Opening the edited file, loading a page, and the program's own stop messages.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pagefile/save_offer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Leaving a changed page: the question whether to save it, and the write in place.
 #include "core/editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/comparison_tail.h"
 
 #include "core/comparison.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The end of the value row with --compare: the compared file's byte under the
 // cursor and how many bytes of the page differ from it.

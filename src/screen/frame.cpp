@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/frame.h"
 
 #include "console/cp437.h"

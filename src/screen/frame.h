@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixed frame of the editing screen, its header fields and the position display.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The key summary of the help window, and its second page with the keys the
 // program has beyond it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/help_window.h"
 
 #include "screen/help_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/page_view.h"
 
 #include "core/comparison.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The page in the grid area: hexadecimal, decimal and text side by side, with
 // change marks, shade past the end of the file and the cursor cell.

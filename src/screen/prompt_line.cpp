@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/prompt_line.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every question and every typed text goes through the one-line editor on row 23.
 #include <functional>

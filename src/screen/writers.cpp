@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/writers.h"
 
 namespace quor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The small writers every screen routine uses.
 #include <cstdint>

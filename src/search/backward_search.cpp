@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/backward_search.h"
 
 #include "search/search_walk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/block_search.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/hex_search.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/not_found.h"
 
 #include "search/hex_search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/search_walk.h"
 
 #include "matcher/search_pattern.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The search as the user's own page moves take it: byte by byte through the
 // pages and GoToPage, with the save question for every changed page it leaves.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The browser as a user meets it: started with no argument, moving into a
 # subdirectory and back through "../", a pattern, F10, and a picked file that
 # opens in the editor and is saved.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # --compare in a real terminal: a copy of a real binary with one byte patched,
 # against the original. Ctrl-N lands on the byte, its cells carry the mark and
 # row 25 shows the original's byte; on each terminal type, and without colour.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A user edits a copy of a real binary: pages down, types in all three modes,
 # undoes, saves with Y, keeps a page with ESC, refuses the last save and quits.
 # Afterwards the file differs exactly where the saved changes were.

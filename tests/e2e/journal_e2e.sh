@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A user saves two pages in the real program, then lists the journal, turns it
 # into a patch that xxd applies to another copy, and undoes the saves from the
 # shell, without a terminal. View-only and --no-journal runs keep no journal.

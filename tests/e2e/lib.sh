@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for end-to-end tests: the real quor binary in a tmux pane of 80 x 25.
 # A test script sources this file, calls start_quor, drives it with keys and
 # checks what the pane shows, the exit code and what reached standard error.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The command line as a user and a script see it: options, exit codes, what
 # goes to which stream, view-only mode, and closed standard descriptors.
 source "$(dirname "$0")/lib.sh"

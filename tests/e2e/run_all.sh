@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every end-to-end script with the quor binary given as the first argument
 # (any path, or a name on PATH). ctest runs each script as a test of its own.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The first screen in a real terminal: box characters, title, name, and the three
 # columns as glyphs, for a file holding control characters and bytes above 127.
 source "$(dirname "$0")/lib.sh"

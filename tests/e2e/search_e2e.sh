@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Search, search next and go to address in a real terminal: the position field
 # on row 4 (decimal at columns 58-66, hexadecimal at 70-77) follows each jump.
 source "$(dirname "$0")/lib.sh"

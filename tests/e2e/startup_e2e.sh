@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up as a user sees it: the messages that end the program, Ctrl-C, signals,
 # and the terminal given back each time.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The screen stays exact as the terminal sees it, attributes included, on
 # several terminal types: after the too-small notice and a resize back (with
 # keys typed meanwhile), and after a stop signal, which leaves the alternate

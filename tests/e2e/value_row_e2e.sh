@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A user reads and types values in a copy of a real ELF binary, on several
 # terminal types: e_entry (offset 24, u64) on the value row in both byte
 # orders, the views turned through and off with Ctrl-T, and a new e_version

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both names of each call must be defined here, so glibc's redirection of the
 // plain names to their 64-bit forms is switched off for this file alone.
 #undef _FILE_OFFSET_BITS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/in_child.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checks that need a process of their own: a chroot, or dropping root so that
 // permissions bite.

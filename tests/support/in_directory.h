@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tests that work on the current directory enter one with this guard, which
 // puts the old one back however the test ends.

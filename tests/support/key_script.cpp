@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/key_script.h"
 
 #include <map>

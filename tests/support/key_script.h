@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key scripts for tests: "F2 4 1 PgDn Y" as the PC keys a user would type.
 #include <string>

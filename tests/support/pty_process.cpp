@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/pty_process.h"
 
 #include <poll.h>

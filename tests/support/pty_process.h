@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A program on a pseudo-terminal of its own, driven from the other side as a
 // user's terminal would: what it writes is read back, keys are typed into it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How much memory the process holds, and a terminal that notes the most it held
 // while the program worked (each look for typed keys during long work).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An environment variable set, or unset, for the lifetime of the object.
 #include <stdlib.h>

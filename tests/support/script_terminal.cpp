@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/script_terminal.h"
 
 #include "support/key_script.h"

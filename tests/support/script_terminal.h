@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A terminal stand-in for tests: keys come from a script, nothing is shown.
 // A script's keys arrive one at a time, each when the program waits for a key

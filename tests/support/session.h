@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real program driven by a key script, with the virtual screen to look at.
 #include <string>

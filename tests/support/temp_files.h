@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Real files in a fresh temporary directory, removed with it.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/test_names.h"
 
 #include <cctype>

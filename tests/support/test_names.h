@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Readable names for the cases of parameterised tests.
 #include <string>
