@@ -6,6 +6,9 @@
 source "$(dirname "$0")/lib.sh"
 
 head -c 1000 /dev/urandom > "$E2E_TMP/disk.img"
+# The bytes typed below must differ from those there, whatever the draw.
+printf '\0\0' | dd of="$E2E_TMP/disk.img" conv=notrunc status=none
+printf '\0' | dd of="$E2E_TMP/disk.img" bs=1 seek=130 conv=notrunc status=none
 cp "$E2E_TMP/disk.img" "$E2E_TMP/original.img"
 
 start_quor disk.img
