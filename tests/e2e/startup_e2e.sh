@@ -58,8 +58,10 @@ expect_restored
 grep -qF "^C" "$E2E_TMP/stderr" && fail "SIGTERM wrote ^C"
 
 # Options need no terminal.
-"$QUOR" --version | grep -qx "Quorlin 1.02" || fail "--version"
-"$QUOR" --help | grep -q "Usage: QUOR <filename>" || fail "--help"
+# Read whole: grep -q stops reading at its match, and under pipefail the
+# writer's broken pipe would fail the check.
+[ "$("$QUOR" --version)" = "Quorlin 1.02" ] || fail "--version"
+grep -q "Usage: QUOR <filename>" <<<"$("$QUOR" --help)" || fail "--help"
 if "$QUOR" data.bin </dev/null >/dev/null 2>"$E2E_TMP/notty"; then fail "ran without a terminal"; fi
 grep -q "terminal" "$E2E_TMP/notty" || fail "no message without a terminal"
 exit 0
