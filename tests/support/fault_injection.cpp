@@ -18,6 +18,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace quor::test {
 namespace {
@@ -34,6 +35,7 @@ struct Armed {
   ino_t Inode;
   int Signal;
   int64_t From, Below;
+  int DelayMs;
   int Seen;  // matching calls so far
 };
 
@@ -88,6 +90,13 @@ const Armed* Affecting(Call call, int fd = -1, const char* path = nullptr, int64
       ::raise(a.Signal);
       return nullptr;  // a process that lives on makes the call as it is
     }
+    if (a.DelayMs > 0) {
+      // A slow disk: the call waits, then is made as it is.
+      timespec pause{a.DelayMs / 1000, static_cast<long>(a.DelayMs % 1000) * 1000000L};
+      while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+      }
+      return nullptr;
+    }
     return &a;
   }
   return nullptr;
@@ -99,7 +108,7 @@ void Arm(const Fault& fault) {
   if (g_faultCount == kMaxFaults) std::abort();
   Armed& a = g_faults[g_faultCount++];
   a = Armed{fault.On, fault.Skip, fault.Times, fault.Error, fault.Limit, fault.Descriptor, {}, false, 0, 0,
-            fault.Signal, fault.From, fault.Below, 0};
+            fault.Signal, fault.From, fault.Below, fault.DelayMs, 0};
   if (fault.Path.size() >= sizeof a.Path) std::abort();
   std::memcpy(a.Path, fault.Path.c_str(), fault.Path.size() + 1);
   struct stat st;
@@ -212,6 +221,7 @@ void ArmFromEnvironment() {
       if (key == "signal") f.Signal = std::atoi(value);
       if (key == "from") f.From = std::atoll(value);
       if (key == "below") f.Below = std::atoll(value);
+      if (key == "delay") f.DelayMs = std::atoi(value);
     }
     Arm(f);
   }

@@ -19,7 +19,10 @@
 //
 // Call names: open, read, pread, pwrite, sync, length, stat, fstat, opendir,
 // readdir, chdir, getcwd. Settings: skip=N, times=N (-1: every call), error=N or a name
-// such as EIO, limit=N, fd=N, path=P, signal=N, from=N, below=N.
+// such as EIO, limit=N, fd=N, path=P, signal=N, from=N, below=N, delay=N (ms).
+//
+// A slow disk: "sync,path=/tmp/f.bin,delay=1000" makes every matching call wait a
+// second before it is made (times=-1 for every one, as always).
 //
 // A process killed at an exact point: "pwrite,path=/tmp/f.bin,signal=9" sends
 // SIGKILL to the program at its first write into f.bin, before the write is made.
@@ -79,11 +82,14 @@ struct Fault {
   // Below; -1: no bound.
   int64_t From = -1;
   int64_t Below = -1;
+  // Milliseconds the call waits before it is made, unaltered; 0: no wait.
+  int DelayMs = 0;
 
   // For tables: Fault::Failing(Call::kPread, EIO).After(1) fails the second read.
-  static Fault Failing(Call on, int error) { return Fault{on, 0, 1, error, 0, -1, {}, 0, -1, -1}; }
-  static Fault Short(Call on, size_t limit) { return Fault{on, 0, 1, 0, limit, -1, {}, 0, -1, -1}; }
-  static Fault Signalling(Call on, int signal) { return Fault{on, 0, 1, 0, 0, -1, {}, signal, -1, -1}; }
+  static Fault Failing(Call on, int error) { return Fault{on, 0, 1, error, 0, -1, {}, 0, -1, -1, 0}; }
+  static Fault Short(Call on, size_t limit) { return Fault{on, 0, 1, 0, limit, -1, {}, 0, -1, -1, 0}; }
+  static Fault Signalling(Call on, int signal) { return Fault{on, 0, 1, 0, 0, -1, {}, signal, -1, -1, 0}; }
+  static Fault Delaying(Call on, int ms) { return Fault{on, 0, 1, 0, 0, -1, {}, 0, -1, -1, ms}; }
   Fault After(int calls) const { return With(&Fault::Skip, calls); }
   Fault Always() const { return With(&Fault::Times, -1); }
   Fault OnDescriptor(int fd) const { return With(&Fault::Descriptor, fd); }
