@@ -78,5 +78,22 @@ TEST(Questions, CtrlCTypedAheadOfAQuestionStillBreaks) {
   EXPECT_EQ(test::ReadAll(path), original);
 }
 
+// The page as it will be saved: the byte typed on a page's last byte is on the
+// screen, in all three columns, when the save question asks about it.
+TEST(Questions, TheSaveQuestionShowsTheByteJustTyped) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", std::string(300, '\0'));
+  for (const char* keys : {"F2 F2 F6 7 C Enter A B C D", "F6 7 F Enter 4 4", "F2 F6 7 F Enter 0 6 8"}) {
+    SCOPED_TRACE(keys);
+    Session run(keys);
+    ASSERT_TRUE(run.Run(path).ScriptRanOut);
+    ASSERT_EQ(run.Row(23, 3, 20), "Save changes? Y/N:");
+    // Offset 0x7F: grid row 15, column 7.
+    EXPECT_EQ(run.Row(21, 30, 31), "44");
+    EXPECT_EQ(run.Row(21, 64, 66), " 68");
+    EXPECT_EQ(run.Row(21, 77, 77), "D");
+  }
+}
+
 }  // namespace
 }  // namespace quor
