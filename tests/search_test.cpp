@@ -268,11 +268,19 @@ TEST_F(SearchOfALargeFile, EscStopsItOnTheByteReached) {
   EXPECT_EQ(s.PageBuffer, s.DiskPage);
 }
 
-TEST_F(SearchOfALargeFile, KeysTypedMeanwhileWaitForTheCommandLoop) {
+// Keys typed while the search runs would act where it stops, on a screen the
+// user has not seen: ESC stops it, the others are dropped and counted.
+TEST_F(SearchOfALargeFile, KeysTypedMeanwhileAreDroppedAndCounted) {
   WholeRun stopped("F7 m a r k e r Enter", "Esc", path);
   WholeRun run("F7 m a r k e r Enter", "Right Esc F2 Right", path);
-  EXPECT_EQ(run.Offset(), stopped.Offset() + 2) << "both Rights were handled after the stop";
-  EXPECT_EQ(run.ed.State.EditMode, 2) << "F2 was handled too";
+  EXPECT_EQ(run.Offset(), stopped.Offset()) << "no Right was handled after the stop";
+  EXPECT_EQ(run.ed.State.EditMode, 1) << "nor F2";
+  const std::string note = "3 keys typed during the search were not used";
+  std::string row23;
+  for (int column = 3; column < 3 + static_cast<int>(note.size()); ++column) {
+    row23 += static_cast<char>(run.con.CellAt(column, 23).Code);
+  }
+  EXPECT_EQ(row23, note);
 }
 
 TEST_F(SearchOfALargeFile, F8AfterEscGoesOnFromTheByteReached) {
