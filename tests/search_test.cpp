@@ -283,14 +283,20 @@ TEST_F(SearchOfALargeFile, KeysTypedMeanwhileAreDroppedAndCounted) {
   EXPECT_EQ(row23, note);
 }
 
+// The byte reached is the one the position field showed when ESC was taken:
+// every start before it has been tried, so the cursor stops on the byte
+// before it and F8 goes on with the byte reached itself.
 TEST_F(SearchOfALargeFile, F8AfterEscGoesOnFromTheByteReached) {
-  const int64_t reached = WholeRun("F7 m a r k e r Enter", "Esc", path).Offset();
-  // A match that starts on the very next byte: nothing between is skipped.
-  test::WriteAt(path, reached + 1, "marker");
+  WholeRun first("F7 m a r k e r Enter", "Esc", path);
+  ASSERT_FALSE(first.term.PositionsSeen().empty());
+  const int64_t reached = first.term.PositionsSeen().front();
+  EXPECT_EQ(first.Offset(), reached - 1);
+  // A match that starts on the byte reached: nothing is skipped.
+  test::WriteAt(path, reached, "marker");
   WholeRun stopped("F7 m a r k e r Enter", "Esc", path);
-  EXPECT_EQ(stopped.Offset(), reached);
+  EXPECT_EQ(stopped.Offset(), reached - 1);
   WholeRun resumed("F7 m a r k e r Enter F8", "Esc", path);
-  EXPECT_EQ(resumed.Offset(), reached + 1);
+  EXPECT_EQ(resumed.Offset(), reached);
   WholeRun again("F7 m a r k e r Enter F8 F8", "Esc", path);
   EXPECT_EQ(again.Offset(), markerAt);
 }
