@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "editor/row23_lines.h"
 
+#include <string_view>
 #include <utility>
 
 #include "screen/prompt_line.h"
@@ -23,12 +24,14 @@ void WriteRow23(Console& con, std::string text, bool beep) {
   WriteText(con, beep ? "\a" + text : text);
 }
 
-}  // namespace
-
+// "6 keys typed before the question were not used": how many keys were
+// dropped, and when they were typed.
 std::string KeysNotUsed(int count, std::string_view when) {
   return std::to_string(count) + (count == 1 ? " key typed " : " keys typed ") + std::string(when) +
          (count == 1 ? " was not used" : " were not used");
 }
+
+}  // namespace
 
 void Row23Lines::Collect(Editor& ed) {
   auto& s = ed.State;

@@ -4,7 +4,6 @@
 // left to say, each line until the next key.
 #include <deque>
 #include <string>
-#include <string_view>
 
 #include "core/editor.h"
 
@@ -30,9 +29,5 @@ class Row23Lines {
   };
   std::deque<Line> lines_;
 };
-
-// "6 keys typed before the question were not used": how many keys were dropped,
-// and when they were typed.
-std::string KeysNotUsed(int count, std::string_view when);
 
 }  // namespace quor
