@@ -176,8 +176,8 @@ class BackSearchOfALargeFile : public ::testing::Test {
   const int64_t markerAt = 100;
   std::string path = dir.Write("big.img", std::string(static_cast<size_t>(size), '.'));
   void SetUp() override { test::WriteAt(path, markerAt, "marker"); }
-  // From the last byte F7 only sets the text.
-  static constexpr const char* kKeys = "Ctrl-End F7 m a r k e r Enter Shift-F8";
+  // ESC at the prompt sets the text without a search.
+  static constexpr const char* kKeys = "Ctrl-End F7 m a r k e r Esc Shift-F8";
 };
 
 TEST_F(BackSearchOfALargeFile, RunsBackToTheMarkerShowingHowFarItHasCome) {

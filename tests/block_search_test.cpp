@@ -238,6 +238,20 @@ TEST_F(SearchOfASparseImage, ATextOfZerosIsFoundInAHole) {
   EXPECT_EQ(editor.Offset(), (int64_t{2} << 30) - 1);
 }
 
+// A byte that stands for any byte is a zero in a hole too: a text whose fixed
+// bytes are all zeros is found there, not first in the data after it.
+TEST_F(SearchOfASparseImage, AMaskedTextOfZerosIsFoundInAHole) {
+  DirectEditor editor(path);
+  editor.PlaceAt(first - 100);
+  editor.ed.State.SearchText = std::string("\0?\0\0", 4);
+  editor.ed.State.SearchAnyByte = {false, true, false, false};
+  SearchNext(editor.ed);
+  EXPECT_EQ(editor.Offset(), first - 99);
+  editor.PlaceAt(int64_t{2} << 30);
+  SearchBackward(editor.ed);
+  EXPECT_EQ(editor.Offset(), (int64_t{2} << 30) - 1);
+}
+
 // A block read that fails stops the program with the report a failed page read
 // gives: the descriptor is made to name a directory, which cannot be read.
 TEST(BlockSearch, AFailedReadStopsTheProgram) {

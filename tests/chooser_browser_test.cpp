@@ -21,6 +21,7 @@
 #include "console/cp437.h"
 #include "console/stop.h"
 #include "support/script_terminal.h"
+#include "support/session.h"
 #include "support/in_child.h"
 #include "support/temp_files.h"
 
@@ -662,6 +663,23 @@ TEST_F(ChooserTest, AFilePickedAtTheRootHasOneSlash) {
     run.Choose("/sub");
     if (!run.Returned) return std::string("still browsing");
     return run.Result == "/a.bin" ? "" : "picked " + run.Result;
+  });
+  if (!verdict) GTEST_SKIP() << "chroot is not allowed here";
+  EXPECT_EQ(*verdict, "");
+}
+
+// The editor gets the name the browser made: it opens, shows and keys its
+// journal by "/a.bin".
+TEST_F(ChooserTest, TheEditorGetsTheRootFileWithOneSlash) {
+  TempDir dir;
+  MakeDir(dir.PathOf("sub"));
+  dir.Write("a.bin", "at the root");
+  const auto verdict = InChild(RootAt(dir.Path()), []() -> std::string {
+    test::Session run("F10 a Down Enter");
+    if (!run.Run("/sub").ScriptRanOut) return "the editor did not wait for a key";
+    if (run.Ed.State.FileName != "/a.bin") return "the editor got " + run.Ed.State.FileName;
+    if (run.Row(4, 1, 8) != "\u2502 a.bin ") return "the title reads " + run.Row(4, 1, 8);
+    return run.Row(6, 70, 77) == "at the r" ? "" : "the page shows " + run.Row(6, 70, 77);
   });
   if (!verdict) GTEST_SKIP() << "chroot is not allowed here";
   EXPECT_EQ(*verdict, "");

@@ -248,13 +248,23 @@ TEST(ConsoleRowMarks, EachPresentNamesTheRowsWrittenSinceTheLastOne) {
   EXPECT_EQ(presented([&] { con.ConsoleGoTo(1, 25); con.ConsoleWriteLine(); }), kAllRows);
 }
 
-TEST_F(ConsoleTest, KeysTypedDuringWorkWaitForTheKeyReader) {
-  term.TypeAhead("a Esc F2");
+// Keys typed during long work, and those typed ahead of a question, never reach
+// the key reader: each is counted once, an extended key as one, and the count
+// is handed out once.
+TEST_F(ConsoleTest, KeysTypedDuringWorkOrBeforeAQuestionAreDroppedAndCounted) {
+  term.TypeAhead("a F2 Esc b Esc");
   EXPECT_TRUE(con.TakeTypedKey(27));
-  EXPECT_FALSE(con.TakeTypedKey(27)) << "the escape was taken";
-  EXPECT_EQ(con.ConsoleGetKey(), 'a');
-  EXPECT_EQ(con.ConsoleGetKey(), 0);
-  EXPECT_EQ(con.ConsoleGetKey(), 60);
+  con.DropKeysTypedDuringWork();
+  EXPECT_FALSE(con.TakeTypedKey(27)) << "nothing is left waiting";
+  term.TypeAhead("x Up");
+  con.DropWaitingKeys();
+  const Console::DroppedKeys dropped = con.TakeDroppedKeys();
+  EXPECT_EQ(dropped.DuringWork, 4) << "a, F2, b and the second ESC";
+  EXPECT_EQ(dropped.BeforeQuestion, 2);
+  const Console::DroppedKeys again = con.TakeDroppedKeys();
+  EXPECT_EQ(again.DuringWork + again.BeforeQuestion, 0);
+  term.Type("z");
+  EXPECT_EQ(con.ConsoleGetKey(), 'z') << "the next key typed";
 }
 
 TEST_F(ConsoleTest, RuntimeErrorReportNamesErrorAndPlace) {

@@ -548,24 +548,43 @@ TEST_F(RenderTest, ALookAtTypedKeysPassesOverWhatGivesNoKey) {
   EXPECT_EQ(view_->ReadKey(0), std::nullopt);
 }
 
-TEST_F(RenderTest, TooSmallShowsTheNoticeKeepsKeysAndComesBackExactly) {
+// While only the notice shows, a key would act on a screen nobody can see:
+// every key but the break (Ctrl-C) is dropped until the screen is back.
+TEST_F(RenderTest, TooSmallShowsTheNoticeDropsKeysAndComesBackExactly) {
   Open("xterm-256color");
   ScreenCells cells = MarkedScreen(0x07);
   Present(cells, kAllRows, 3, 3);
 
-  for (const auto& [lines, columns] : {std::pair{24, 80}, std::pair{25, 79}, std::pair{10, 30}}) {
-    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(lines));
-    Resize(lines, columns);
-    const int shown = std::min<int>(columns, static_cast<int>(kTooSmallNotice.size()));
-    EXPECT_EQ(RowText(0, 0, shown), std::string(kTooSmallNotice.substr(0, static_cast<size_t>(shown))));
+  const struct {
+    int lines, columns;
+    std::vector<std::string> notice;  // its rows, from the top
+  } sizes[] = {
+      {24, 80, {"Quorlin needs a terminal of at least 80 x 25; this one is 80 x 24."}},
+      {25, 79, {"Quorlin needs a terminal of at least 80 x 25; this one is 79 x 25."}},
+      {10, 30, {"Quorlin needs a terminal of at", "this one is 30 x 10."}},
+  };
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.lines));
+    Resize(size.lines, size.columns);
+    const auto shows = [&] {
+      for (size_t row = 0; row < size.notice.size(); ++row) {
+        EXPECT_EQ(RowText(static_cast<int>(row), 0, size.columns),
+                  size.notice[row] + std::string(static_cast<size_t>(size.columns) - size.notice[row].size(), ' '));
+      }
+      EXPECT_EQ(RowText(static_cast<int>(size.notice.size()), 0, size.columns),
+                std::string(static_cast<size_t>(size.columns), ' '));
+    };
+    shows();
     EXPECT_EQ(WideCellAt(0, 0).Pair, LookFor(0x07, palette_).Pair) << "the notice is light grey on black";
-    EXPECT_EQ(RowText(1, 0, columns), std::string(static_cast<size_t>(columns), ' '));
-    screen_->Type("k");
-    EXPECT_EQ(view_->ReadKey(2000), (PcKey{'k', 0})) << "keys still arrive";
+    // A character, an arrow key and Alt-1 (F1) give nothing; the break still comes through.
+    screen_->Type("k\x1b[A\x1b" "1");
+    EXPECT_EQ(view_->ReadKey(0), std::nullopt);
+    screen_->Type("k\x03");
+    EXPECT_EQ(view_->ReadKey(2000), (PcKey{3, 0})) << "the break is not dropped";
     // The program goes on presenting meanwhile, marking only what it changed.
-    At(cells, 10, lines) = Cell{static_cast<uint8_t>('0' + columns % 10), 0x1E};
-    Present(cells, RowMarks{1} << (lines - 1), 3, 3);
-    EXPECT_EQ(RowText(0, 0, shown), std::string(kTooSmallNotice.substr(0, static_cast<size_t>(shown))));
+    At(cells, 10, size.lines) = Cell{static_cast<uint8_t>('0' + size.columns % 10), 0x1E};
+    Present(cells, RowMarks{1} << (size.lines - 1), 3, 3);
+    shows();
   }
 
   const std::string sent = SentBy([&] { Resize(30, 100); });
@@ -576,6 +595,8 @@ TEST_F(RenderTest, TooSmallShowsTheNoticeKeepsKeysAndComesBackExactly) {
   EXPECT_EQ(RowText(0, 80, 20), std::string(20, ' ')) << "right of the screen is blank";
   EXPECT_EQ(RowText(25, 0, 100), std::string(100, ' '));
   EXPECT_EQ(WideCellAt(25, 0).Pair, LookFor(0x07, palette_).Pair) << "below the screen is black";
+  screen_->Type("k");
+  EXPECT_EQ(view_->ReadKey(2000), (PcKey{'k', 0})) << "keys arrive again";
 }
 
 TEST_F(RenderTest, EveryResizeSendsTheWholeScreenAgain) {

@@ -140,25 +140,40 @@ TEST(HexSearch, F7ShowsTheBytesAsGlyphsAndF8RepeatsTheSearch) {
   ExpectOnOffset(run.Ed.State, 500, kFile);
 }
 
-TEST(HexSearch, AMaskedTextIsTheDefaultOfBothPrompts) {
+// F7 has no form for a byte that stands for any byte ("?" there is a question
+// mark): after a masked search it offers no text that would search for
+// something else, and F8 still repeats the masked search.
+TEST(HexSearch, AMaskedTextIsTheDefaultOfShiftF7Only) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", kFile);
+  const std::string masked = "Shift-F7 7 f ? ? 4 c Enter";  // finds 100
   {
-    Session run("Shift-F7 7 f ? ? 4 c Enter Shift-F7");
+    Session run(masked + " Shift-F7");
     ASSERT_TRUE(run.Run(path).ScriptRanOut);
     EXPECT_EQ(run.Row(23, 3, 22), "Search hex:7F ?? 4C ");
   }
   {
-    // As a text the masked byte is a question mark, and F7 searches for the text as it stands.
-    Session run("Shift-F7 7 f ? ? 4 c Enter F7");
+    Session run(masked + " F7");
     ASSERT_TRUE(run.Run(path).ScriptRanOut);
-    EXPECT_EQ(run.Row(23, 3, 12), "Search:\u2302?L");
+    EXPECT_EQ(run.Row(23, 3, 59), "Search:" + std::string(50, ' '));
   }
-  Session run("Shift-F7 7 f ? ? 4 c Enter F7 Enter");
-  ASSERT_TRUE(run.Run(path).ScriptRanOut);
-  EXPECT_EQ(run.Ed.State.SearchText, "\x7F?L");
-  EXPECT_TRUE(run.Ed.State.SearchAnyByte.empty());
-  EXPECT_EQ(run.Ed.State.CurrentPage * 128 + run.Ed.State.CursorOffset, 599) << "no \x7F?L in the file";
+  const struct {
+    const char* keys;
+    int64_t offset;
+  } cases[] = {
+      {" Home F8", 100},
+      // ESC at the untouched field keeps the masked search.
+      {" Home F7 Esc F8", 100},
+      // An empty answer searches nothing, as at any prompt.
+      {" Home F7 Enter", 0},
+      {" Home F7 E L F Enter", 101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session run(masked + c.keys);
+    ASSERT_TRUE(run.Run(path).ScriptRanOut);
+    ExpectOnOffset(run.Ed.State, c.offset, kFile);
+  }
 }
 
 TEST(HexSearch, EscSearchesNothingAndKeepsAValidText) {

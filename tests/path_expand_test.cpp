@@ -50,6 +50,7 @@ TEST_F(Expand, ResolvesTheDirectoryPartAsTheSystemDoes) {
     EXPECT_EQ(ExpandPath(c.name, top + c.directory), top + c.expanded) << c.name;
   }
   EXPECT_EQ(ExpandPath("/", "/"), "/");
+  EXPECT_EQ(ExpandPath("a.bin", "/"), "/a.bin") << "one slash at the root";
   EXPECT_EQ(ExpandPath("../../../../../../../../..", top), "/");
   EXPECT_EQ(ExpandPath(top + "/L/../f.bin", "/"), top + "/a/f.bin") << "an absolute name alike";
 }

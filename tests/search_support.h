@@ -122,7 +122,9 @@ class WorkTerminal : public Terminal {
     if (con_ != nullptr) {
       std::string field;
       for (int column = 58; column <= 66; ++column) field += static_cast<char>(con_->CellAt(column, 4).Code);
-      positionsSeen_.push_back(std::stoll(field));
+      // The look at the end of a walk shows nothing new: it is not counted again.
+      const int64_t position = std::stoll(field);
+      if (positionsSeen_.empty() || positionsSeen_.back() != position) positionsSeen_.push_back(position);
     }
     if (duringWork_.empty()) return std::nullopt;
     const PcKey key = duringWork_.front();

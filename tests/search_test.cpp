@@ -268,21 +268,35 @@ TEST_F(SearchOfALargeFile, EscStopsItOnTheByteReached) {
   EXPECT_EQ(s.PageBuffer, s.DiskPage);
 }
 
-TEST_F(SearchOfALargeFile, KeysTypedMeanwhileWaitForTheCommandLoop) {
+// Keys typed while the search runs would act where it stops, on a screen the
+// user has not seen: ESC stops it, the others are dropped and counted.
+TEST_F(SearchOfALargeFile, KeysTypedMeanwhileAreDroppedAndCounted) {
   WholeRun stopped("F7 m a r k e r Enter", "Esc", path);
   WholeRun run("F7 m a r k e r Enter", "Right Esc F2 Right", path);
-  EXPECT_EQ(run.Offset(), stopped.Offset() + 2) << "both Rights were handled after the stop";
-  EXPECT_EQ(run.ed.State.EditMode, 2) << "F2 was handled too";
+  EXPECT_EQ(run.Offset(), stopped.Offset()) << "no Right was handled after the stop";
+  EXPECT_EQ(run.ed.State.EditMode, 1) << "nor F2";
+  const std::string note = "3 keys typed during the search were not used";
+  std::string row23;
+  for (int column = 3; column < 3 + static_cast<int>(note.size()); ++column) {
+    row23 += static_cast<char>(run.con.CellAt(column, 23).Code);
+  }
+  EXPECT_EQ(row23, note);
 }
 
+// The byte reached is the one the position field showed when ESC was taken:
+// every start before it has been tried, so the cursor stops on the byte
+// before it and F8 goes on with the byte reached itself.
 TEST_F(SearchOfALargeFile, F8AfterEscGoesOnFromTheByteReached) {
-  const int64_t reached = WholeRun("F7 m a r k e r Enter", "Esc", path).Offset();
-  // A match that starts on the very next byte: nothing between is skipped.
-  test::WriteAt(path, reached + 1, "marker");
+  WholeRun first("F7 m a r k e r Enter", "Esc", path);
+  ASSERT_FALSE(first.term.PositionsSeen().empty());
+  const int64_t reached = first.term.PositionsSeen().front();
+  EXPECT_EQ(first.Offset(), reached - 1);
+  // A match that starts on the byte reached: nothing is skipped.
+  test::WriteAt(path, reached, "marker");
   WholeRun stopped("F7 m a r k e r Enter", "Esc", path);
-  EXPECT_EQ(stopped.Offset(), reached);
+  EXPECT_EQ(stopped.Offset(), reached - 1);
   WholeRun resumed("F7 m a r k e r Enter F8", "Esc", path);
-  EXPECT_EQ(resumed.Offset(), reached + 1);
+  EXPECT_EQ(resumed.Offset(), reached);
   WholeRun again("F7 m a r k e r Enter F8 F8", "Esc", path);
   EXPECT_EQ(again.Offset(), markerAt);
 }

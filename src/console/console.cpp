@@ -127,19 +127,14 @@ uint8_t Console::ConsoleGetKey() {
     return pendingScan_;
   }
   CheckBreak();
+  PresentNow();
   PcKey key;
-  if (queuedCount_ > 0) {
-    key = queued_[0];
-    DropQueued(0);
-  } else {
-    PresentNow();
-    for (;;) {
-      const auto next = terminal_.WaitKey();
-      CheckBreak();
-      if (next) {
-        key = *next;
-        break;
-      }
+  for (;;) {
+    const auto next = terminal_.WaitKey();
+    CheckBreak();
+    if (next) {
+      key = *next;
+      break;
     }
   }
   if (key.Code == kBreakKey) Break();
@@ -162,34 +157,35 @@ void Console::PresentSometimes() {
 
 bool Console::TakeTypedKey(uint8_t code) {
   CheckBreak();
-  constexpr int kCapacity = static_cast<int>(sizeof queued_ / sizeof queued_[0]);
-  while (queuedCount_ < kCapacity) {
-    const auto key = terminal_.PollKey();
-    if (!key) break;
-    if (key->Code == kBreakKey) Break();
-    queued_[queuedCount_++] = *key;
-  }
-  for (int k = 0; k < queuedCount_; ++k) {
-    if (queued_[k].Code == code) {
-      DropQueued(k);
-      return true;
-    }
+  while (const auto key = PolledKey()) {
+    if (key->Code == code) return true;
+    ++dropped_.DuringWork;
   }
   return false;
 }
 
+void Console::DropKeysTypedDuringWork() {
+  CheckBreak();
+  while (PolledKey()) ++dropped_.DuringWork;
+}
+
 void Console::DropWaitingKeys() {
+  // Half of a key already taken, not a key of its own.
   scanPending_ = false;
-  queuedCount_ = 0;  // never holds Ctrl-C: TakeTypedKey breaks on it at once
-  while (const auto key = terminal_.PollKey()) {
-    if (key->Code == kBreakKey) Break();
-  }
+  while (PolledKey()) ++dropped_.BeforeQuestion;
   CheckBreak();
 }
 
-void Console::DropQueued(int index) {
-  for (int k = index + 1; k < queuedCount_; ++k) queued_[k - 1] = queued_[k];
-  --queuedCount_;
+Console::DroppedKeys Console::TakeDroppedKeys() {
+  const DroppedKeys taken = dropped_;
+  dropped_ = DroppedKeys{};
+  return taken;
+}
+
+std::optional<PcKey> Console::PolledKey() {
+  const auto key = terminal_.PollKey();
+  if (key && key->Code == kBreakKey) Break();
+  return key;
 }
 
 const Cell& Console::CellAt(int column, int row) const {

@@ -3,6 +3,7 @@
 // The virtual 80 x 25 text screen with the write rules of the PC console.
 // Coordinates count from 1 and are relative to the current window.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,15 +36,25 @@ class Console {
   // For long work: shows the screen at most about 20 times a second.
   void PresentNow();
   void PresentSometimes();
-  // Takes the keys typed meanwhile, without waiting, into the queue that
-  // ConsoleGetKey reads first; removes the first one with this code and reports
-  // whether there was one.
+  // For long work, between its pieces: takes the keys typed meanwhile, without
+  // waiting, up to the first with this code, and reports whether there was one.
+  // The others would act where the work ends, on a screen the user has not
+  // seen: they are dropped, and counted as typed during work.
   bool TakeTypedKey(uint8_t code);
+  // When long work ends: the keys still waiting are dropped and counted alike.
+  void DropKeysTypedDuringWork();
   // For a question, just before it is shown: drops every key already waiting
   // (typed before it, or the scan code of an extended key still held), so that
-  // only a key pressed once it is on the screen answers. Ctrl-C among them still
-  // breaks.
+  // only a key pressed once it is on the screen answers; the keys are counted
+  // as typed before a question. Ctrl-C among them still breaks.
   void DropWaitingKeys();
+
+  // The keys dropped since the last call, so that the user is told of them.
+  struct DroppedKeys {
+    int BeforeQuestion = 0;
+    int DuringWork = 0;
+  };
+  DroppedKeys TakeDroppedKeys();
 
   // Whole-screen view, absolute coordinates from 1.
   const Cell& CellAt(int column, int row) const;
@@ -58,7 +69,8 @@ class Console {
   void CheckBreak();
   // Ctrl-C: "^C" and a line end, then the stop with 255.
   [[noreturn]] void Break();
-  void DropQueued(int index);
+  // A key already typed, without waiting; Ctrl-C breaks at once.
+  std::optional<PcKey> PolledKey();
   Cell& At(int x, int y) { return cells_[static_cast<size_t>((y - 1) * kScreenWidth + (x - 1))]; }
   void MarkRows(int fromY, int toY);
 
@@ -71,9 +83,7 @@ class Console {
   int bells_ = 0;
   bool scanPending_ = false;
   uint8_t pendingScan_ = 0;
-  // Keys typed during long work, waiting for ConsoleGetKey.
-  PcKey queued_[64]{};
-  int queuedCount_ = 0;
+  DroppedKeys dropped_;
   long long lastPresentMs_ = 0;
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "console/cp437.h"
 
@@ -33,6 +35,7 @@ void PutCell(WINDOW* window, int y, int x, const Cell& cell, bool unicode, const
 size_t IndexOf(int y, int x) { return static_cast<size_t>(y * kScreenWidth + x); }
 
 constexpr uint8_t kPlainAttr = 7;  // light grey on black
+constexpr PcKey kBreak{3, 0};      // Ctrl-C
 
 }  // namespace
 
@@ -69,17 +72,27 @@ void CursesView::Present(const ScreenCells& cells, RowMarks changedRows, int cur
   Show();
 }
 
+bool CursesView::TooSmall() const { return getmaxy(window_) < kScreenHeight || getmaxx(window_) < kScreenWidth; }
+
+// On one line where it fits; otherwise the sizes go on a line of their own, so
+// that a narrow terminal still says how large it is.
+void CursesView::ShowTooSmallNotice(int lines, int columns) {
+  werase(window_);
+  const std::string sizes = "this one is " + std::to_string(columns) + " x " + std::to_string(lines) + ".";
+  std::vector<std::string> rows = {std::string(kTooSmallNotice) + "; " + sizes};
+  if (static_cast<int>(rows[0].size()) > columns) rows = {std::string(kTooSmallNotice) + ";", sizes};
+  const CursesLook look = LookFor(kPlainAttr, palette_);
+  wattr_set(window_, look.Attrs, look.Pair, nullptr);
+  for (int y = 0; y < std::min(lines, static_cast<int>(rows.size())); ++y) {
+    mvwaddnstr(window_, y, 0, rows[static_cast<size_t>(y)].data(), columns);
+  }
+  wattr_set(window_, A_NORMAL, 0, nullptr);
+  wrefresh(window_);
+}
+
 void CursesView::Show() {
-  const int lines = getmaxy(window_);
-  const int columns = getmaxx(window_);
-  if (lines < kScreenHeight || columns < kScreenWidth) {
-    werase(window_);
-    const int shown = std::min(columns, static_cast<int>(kTooSmallNotice.size()));
-    const CursesLook look = LookFor(kPlainAttr, palette_);
-    wattr_set(window_, look.Attrs, look.Pair, nullptr);
-    if (lines > 0 && shown > 0) mvwaddnstr(window_, 0, 0, kTooSmallNotice.data(), shown);
-    wattr_set(window_, A_NORMAL, 0, nullptr);
-    wrefresh(window_);
+  if (TooSmall()) {
+    ShowTooSmallNotice(getmaxy(window_), getmaxx(window_));
     holdsScreen_ = false;
     drawn_ = 0;
     return;
@@ -109,27 +122,32 @@ void CursesView::Show() {
 }
 
 std::optional<PcKey> CursesView::ReadKey(int waitMs) {
-  KeyDecoder::Result result = decoder_.Next(waitMs);
-  // A look at what is already there goes past what gives no key, so that a key
-  // typed after it is not taken for one that is still to come.
-  while (waitMs == 0 && result.What == KeyDecoder::Result::Kind::kNothing) result = decoder_.Next(0);
-  switch (result.What) {
-    case KeyDecoder::Result::Kind::kKey:
-      return result.Key;
-    case KeyDecoder::Result::Kind::kResize:
-      // What the terminal shows after a resize is not to be trusted: all of it is sent again.
-      holdsScreen_ = false;
-      clearok(curscr, TRUE);
-      Show();
-      return std::nullopt;
-    case KeyDecoder::Result::Kind::kGone:
-      gone_ = true;
-      return std::nullopt;
-    case KeyDecoder::Result::Kind::kNothing:
-    case KeyDecoder::Result::Kind::kTimeout:
-      break;
+  for (;;) {
+    const KeyDecoder::Result result = decoder_.Next(waitMs);
+    switch (result.What) {
+      case KeyDecoder::Result::Kind::kKey:
+        if (!TooSmall() || result.Key == kBreak) return result.Key;
+        // Dropped; what else is there already goes the same way.
+        waitMs = 0;
+        continue;
+      case KeyDecoder::Result::Kind::kResize:
+        // What the terminal shows after a resize is not to be trusted: all of it is sent again.
+        holdsScreen_ = false;
+        clearok(curscr, TRUE);
+        Show();
+        return std::nullopt;
+      case KeyDecoder::Result::Kind::kGone:
+        gone_ = true;
+        return std::nullopt;
+      case KeyDecoder::Result::Kind::kNothing:
+        // A look at what is already there goes past what gives no key, so that
+        // a key typed after it is not taken for one that is still to come.
+        if (waitMs == 0) continue;
+        return std::nullopt;
+      case KeyDecoder::Result::Kind::kTimeout:
+        return std::nullopt;
+    }
   }
-  return std::nullopt;
 }
 
 }  // namespace quor

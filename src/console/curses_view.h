@@ -12,7 +12,8 @@
 
 namespace quor {
 
-// Shown instead of the screen while the terminal is too small for it.
+// Shown instead of the screen while the terminal is too small for it, followed
+// by "; this one is C x L." with the terminal's columns and lines.
 constexpr std::string_view kTooSmallNotice = "Quorlin needs a terminal of at least 80 x 25";
 
 // How long one wait for a key lasts at most, so that the caller sees its stop
@@ -30,7 +31,9 @@ class CursesView {
   void Present(const ScreenCells& cells, RowMarks changedRows, int cursorColumn, int cursorRow);
   // Waits up to waitMs; nothing on a timeout, a resize (after presenting the
   // screen again) or a key that gives no code. With 0 it takes only what is
-  // already there, passing over what gives no key.
+  // already there, passing over what gives no key. While the terminal is too
+  // small for the screen only Ctrl-C comes through: any other key would act on
+  // a screen that cannot be seen.
   std::optional<PcKey> ReadKey(int waitMs);
   // The terminal has gone away (hung up, or its reads fail for good).
   bool TerminalGone() const { return gone_; }
@@ -39,6 +42,8 @@ class CursesView {
 
  private:
   void Show();
+  void ShowTooSmallNotice(int lines, int columns);
+  bool TooSmall() const;
 
   WINDOW* window_;
   bool unicode_;

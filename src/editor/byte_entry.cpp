@@ -69,10 +69,10 @@ void DecimalEntry(Editor& ed) {
   StepForward(ed);
 }
 
+// Shown before the step: on a page's last byte the step asks whether to save
+// the page, which must show what it would save.
 void TextEntry(Editor& ed) {
-  auto& s = ed.State;
-  CellUnderCursor(s) = s.LastKey;
-  s.LastValue = s.LastKey;
+  Store(ed, ed.State.LastKey);
   StepForward(ed);
 }
 

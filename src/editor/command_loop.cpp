@@ -5,6 +5,7 @@
 #include "editor/bottom_row.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
+#include "editor/row23_lines.h"
 #include "editor/typed_value.h"
 #include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
@@ -13,18 +14,12 @@
 #include "screen/help_window.h"
 #include "screen/page_view.h"
 #include "screen/prompt_line.h"
-#include "screen/writers.h"
 #include "search/backward_search.h"
 #include "search/hex_search.h"
 #include "search/search.h"
 
 namespace quor {
 namespace {
-
-constexpr std::string_view kKeySummary =
-    "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
-// View only: F3 and F4 only beep, so the summary names only the keys that work.
-constexpr std::string_view kViewOnlyKeySummary = "F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
 
 enum Scan : uint8_t {
   kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
@@ -164,22 +159,9 @@ void Dispatch(Editor& ed) {
   }
 }
 
-// Row 23 from column 3, the summary's whole width, so that nothing of a longer
-// text stays behind it; a notice comes with a beep.
-void WriteRow23(Console& con, std::string text, bool beep = false) {
-  text.resize(kKeySummary.size(), ' ');
-  con.TextAttr = 15;
-  con.ConsoleGoTo(3, 23);
-  WriteText(con, beep ? "\a" + text : text);
-}
-
-void WriteKeySummary(Editor& ed) {
-  WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary));
-}
-
-// noticeShown: row 23 holds a notice or a note, which gives way to the key
-// summary with the next key.
-void KeyPass(Editor& ed, bool noticeShown) {
+// showing: row 23 holds a line in place of the key summary, which gives way
+// to the next line, or the summary, with the next key.
+void KeyPass(Editor& ed, Row23Lines& lines, bool showing) {
   auto& s = ed.State;
   Console& con = ed.Con;
   do {
@@ -191,11 +173,12 @@ void KeyPass(Editor& ed, bool noticeShown) {
     if (!s.KeyPending) s.LastKey = con.ConsoleGetKey();
     s.KeyPending = false;
     s.ScanCode = s.LastKey == 0 ? con.ConsoleGetKey() : s.LastKey;
-    if (noticeShown) {
-      WriteKeySummary(ed);
-      noticeShown = false;
-    }
+    if (showing) showing = lines.ShowNext(ed);
     Dispatch(ed);
+    // A command that needs no redraw, such as a walk to a difference on the
+    // same page, may still have something to say.
+    lines.Collect(ed);
+    if (!showing && lines.Waiting() && !s.Redraw) showing = lines.ShowNext(ed);
   } while (!s.Redraw && !s.QuitRequested);
 }
 
@@ -203,25 +186,18 @@ void KeyPass(Editor& ed, bool noticeShown) {
 
 void CommandLoop(Editor& ed) {
   auto& s = ed.State;
-  Console& con = ed.Con;
+  // Lines not yet shown wait through redraws for their turn.
+  Row23Lines lines;
   while (!s.QuitRequested) {
     GoToPage(ed, s.CurrentPage);
     // ESC at the save question keeps the user on the page in memory.
     if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
-    const bool notice = !s.Notice.empty() || !s.Note.Label.empty();
-    if (!s.Notice.empty()) {
-      // Said once, where the user looks after a question, until the next key.
-      WriteRow23(con, s.Notice, true);
-      s.Notice.clear();
-    } else if (!s.Note.Label.empty()) {
-      ShowPromptLine(ed, 15, s.Note.Label, s.Note.Text);
-    } else {
-      WriteKeySummary(ed);
-    }
-    s.Note = RowNote{};
+    // Said once, where the user looks after a question, until the next key.
+    lines.Collect(ed);
+    const bool showing = lines.ShowNext(ed);
     s.Redraw = false;
-    KeyPass(ed, notice);
+    KeyPass(ed, lines, showing);
   }
 }
 

@@ -102,14 +102,7 @@ class Crew {
   std::unique_ptr<ReadBuffers> helpers_;
 };
 
-}  // namespace
-
-int DefaultWorkers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp<unsigned>(cores, 1, kMostWorkers));
-}
-
-WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup) {
+WalkOutcome WalkRounds(Editor& ed, const WalkSetup& setup) {
   const bool forward = setup.Direction == WalkDirection::kForward;
   PieceSource source(setup);
   Crew crew(setup);
@@ -171,6 +164,20 @@ WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup) {
     if (!pending.empty()) reached = forward ? pending.front().Piece.Begin : pending.front().Piece.End;
     if (ShowProgressAndTakeEsc(ed, reached)) return WalkOutcome{WalkOutcome::Kind::kStopped, reached, 0};
   }
+}
+
+}  // namespace
+
+int DefaultWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp<unsigned>(cores, 1, kMostWorkers));
+}
+
+WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup) {
+  const WalkOutcome outcome = WalkRounds(ed, setup);
+  // Typed while the walk ran, they would act where it ends, unseen.
+  ed.Con.DropKeysTypedDuringWork();
+  return outcome;
 }
 
 }  // namespace quor

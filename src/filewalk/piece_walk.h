@@ -4,7 +4,8 @@
 // several threads look at at once: the first piece in the walk's direction
 // that finds something decides, whatever the order in which the pieces were
 // done. Between rounds of pieces the position field shows how far the walk has
-// come and ESC stops it; a round holds a bounded amount of work.
+// come and ESC stops it; a round holds a bounded amount of work. Every other
+// key typed while it runs is dropped, and counted for row 23.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

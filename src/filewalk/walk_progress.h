@@ -10,6 +10,7 @@ namespace quor {
 
 // Shows `reached` in the position field (on the terminal at most about 20
 // times a second) and takes the keys typed meanwhile; true when one was ESC.
+// The others are dropped and counted.
 bool ShowProgressAndTakeEsc(Editor& ed, int64_t reached);
 
 // The work of all walks so far, in bytes read, scanned and compared, counted

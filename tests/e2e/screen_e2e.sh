@@ -27,12 +27,22 @@ wait_row 4 "│         1 │ 00000001  │"
 row_has 23 "F1-Help" || fail "F5 after F1 opened a prompt"
 row_has 6 "48 69 0D" || fail "the page is not back"
 
-# A small terminal gets a notice, and the screen comes back at full size.
-tmux -L "$SOCKET" resize-window -t "$SESSION" -x 60 -y 20
-wait_for "80 x 25"
+# A small terminal gets a notice with both sizes, and no key acts on the hidden
+# screen: 4 1 would change byte 1 unseen, F10 y would quit. The screen comes
+# back exactly as it was.
+before=$(pane)
+tmux -L "$SOCKET" resize-window -t "$SESSION" -x 70 -y 20
+wait_for "Quorlin needs a terminal of at least 80 x 25; this one is 70 x 20."
+keys 4 1 F10 y
+# Nothing shows whether the keys were read; give them the time to act, were they to.
+sleep 0.5
 tmux -L "$SOCKET" resize-window -t "$SESSION" -x 80 -y 25
-wait_row 4 "│ glyphs.bin "
-wait_row 24 "└───"
+pane_is() { [ "$(pane)" = "$1" ]; }
+eventually "the screen is not as it was before the notice" pane_is "$before"
+keys Right
+wait_row 4 "│         2 │ 00000002  │"
+row_has 6 "48 69 0D" || fail "a key typed while the notice showed changed a byte"
+ended && fail "a key typed while the notice showed ended the program"
 
 keys F10
 answer "Really Quit?" y

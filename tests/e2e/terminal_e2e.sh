@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The screen stays exact as the terminal sees it, attributes included, on
-# several terminal types: after the too-small notice and a resize back (with
-# keys typed meanwhile), and after a stop signal, which leaves the alternate
-# screen and comes back to it.
+# several terminal types: after the too-small notice and a resize back (keys
+# typed meanwhile are dropped), and after a stop signal, which leaves the
+# alternate screen and comes back to it.
 source "$(dirname "$0")/lib.sh"
 
 LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 4096; i++) printf "%c", int(rand() * 256) }' \
@@ -47,6 +47,7 @@ for term in xterm-256color screen linux xterm; do
   E2E_TERM=$term start_quor data.bin
   wait_for "data.bin"
   edit
+  edited=$(settled)
   keys Right Down
   expected=$(settled)
   keys F10
@@ -57,11 +58,16 @@ for term in xterm-256color screen linux xterm; do
   E2E_TERM=$term start_quor data.bin
   wait_for "data.bin"
   edit
+  settled >/dev/null
   tmux -L "$SOCKET" resize-window -t "$SESSION" -x 60 -y 20
   wait_for "80 x 25"
   keys Right Down
+  # Nothing shows whether the keys were read; give them the time to act, were they to.
+  sleep 0.3
   tmux -L "$SOCKET" resize-window -t "$SESSION" -x 80 -y 25
-  until_pane_is "$expected" "$term: the screen is not exact after the notice and a resize"
+  until_pane_is "$edited" "$term: the screen is not exact after the notice and a resize"
+  keys Right Down
+  until_pane_is "$expected" "$term: the keys typed after the resize did not act"
 
   # Stopping gives the terminal back and leaves the alternate screen; here the
   # process group is orphaned, so the stop itself is dropped and it comes back at once.

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "support/in_child.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace quor::test {
 
@@ -33,7 +36,12 @@ std::optional<std::string> InChild(const std::function<bool()>& prepare,
 bool DropRoot() { return ::geteuid() != 0 || ::setuid(65534) == 0; }
 
 std::function<bool()> RootAt(const std::string& path) {
-  return [path] { return ::chroot(path.c_str()) == 0 && ::chdir("/") == 0; };
+  return [path] {
+    // Without root, a user namespace of the child's own may still allow it.
+    const bool rooted = ::chroot(path.c_str()) == 0 ||
+                        (errno == EPERM && ::unshare(CLONE_NEWUSER) == 0 && ::chroot(path.c_str()) == 0);
+    return rooted && ::chdir("/") == 0;
+  };
 }
 
 }  // namespace quor::test

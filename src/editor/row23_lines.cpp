@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include "editor/row23_lines.h"
+
+#include <string_view>
+#include <utility>
+
+#include "screen/prompt_line.h"
+#include "screen/writers.h"
+
+namespace quor {
+namespace {
+
+constexpr std::string_view kKeySummary =
+    "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
+// View only: F3 and F4 only beep, so the summary names only the keys that work.
+constexpr std::string_view kViewOnlyKeySummary = "F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
+
+// Row 23 from column 3, the summary's whole width, so that nothing of a longer
+// text stays behind it; a notice comes with a beep.
+void WriteRow23(Console& con, std::string text, bool beep) {
+  text.resize(kKeySummary.size(), ' ');
+  con.TextAttr = 15;
+  con.ConsoleGoTo(3, 23);
+  WriteText(con, beep ? "\a" + text : text);
+}
+
+// "6 keys typed before the question were not used": how many keys were
+// dropped, and when they were typed.
+std::string KeysNotUsed(int count, std::string_view when) {
+  return std::to_string(count) + (count == 1 ? " key typed " : " keys typed ") + std::string(when) +
+         (count == 1 ? " was not used" : " were not used");
+}
+
+}  // namespace
+
+void Row23Lines::Collect(Editor& ed) {
+  auto& s = ed.State;
+  // Plain words about the file come first, with their beep.
+  if (!s.Notice.empty()) lines_.push_back(Line{"", std::exchange(s.Notice, {}), true});
+  if (!s.Note.Label.empty()) lines_.push_back(Line{s.Note.Label, s.Note.Text});
+  s.Note = RowNote{};
+  const Console::DroppedKeys dropped = ed.Con.TakeDroppedKeys();
+  if (dropped.BeforeQuestion > 0) lines_.push_back(Line{"", KeysNotUsed(dropped.BeforeQuestion, "before the question")});
+  if (dropped.DuringWork > 0) lines_.push_back(Line{"", KeysNotUsed(dropped.DuringWork, "during the search")});
+}
+
+bool Row23Lines::ShowNext(Editor& ed) {
+  if (lines_.empty()) {
+    WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary), false);
+    return false;
+  }
+  const Line line = std::move(lines_.front());
+  lines_.pop_front();
+  if (line.Label.empty()) {
+    WriteRow23(ed.Con, line.Text, line.Beep);
+  } else {
+    ShowPromptLine(ed, 15, line.Label, line.Text);
+  }
+  return true;
+}
+
+}  // namespace quor
