@@ -327,6 +327,9 @@ TEST_P(RewriteRefused, AsksAndNWritesNothing) {
     return;
   }
   EXPECT_LE(test::SizeOf(Journal()), static_cast<int64_t>(kJournalLimit / 2));
+  const auto marks = ReadJournal(path).Marks;
+  ASSERT_EQ(marks.size(), 1u) << "the record left in the new journal is marked";
+  EXPECT_EQ(marks[0].What, JournalRecord::Kind::kNotWritten);
   std::ostringstream out, err;
   ASSERT_EQ(PrintHistory(path, out, err), 0) << err.str();
   EXPECT_EQ(out.str().find("  0x0: 00 -> 41\n"), std::string::npos) << "a record that claims the write\n" << out.str();
