@@ -148,6 +148,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Full{"NoSpaceHalfWay", ENOSPC, 10, "No space left on device"}),
     [](const auto& param_info) { return std::string(param_info.param.Name); });
 
+// A file system mounted for the object's lifetime.
+class Mounted {
+ public:
+  Mounted(const std::string& device, const std::string& at) : at_(at) {
+    mounted_ = ::mkdir(at.c_str(), 0700) == 0 && ::mount(device.c_str(), at.c_str(), "ext4", 0, nullptr) == 0;
+  }
+  ~Mounted() {
+    if (mounted_) ::umount(at_.c_str());
+  }
+  Mounted(const Mounted&) = delete;
+  Mounted& operator=(const Mounted&) = delete;
+  bool Ok() const { return mounted_; }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
 // A real full file system: a small one on a loop device, filled, and a page of
 // a sparse file whose blocks would have to be found first.
 TEST(RealFileSystem, AFullOneKeepsTheEdits) {
@@ -158,14 +176,13 @@ TEST(RealFileSystem, AFullOneKeepsTheEdits) {
   if (test::RunProgram({"mkfs.ext4", "-q", "-F", "-m", "0", image}, output) != 0) GTEST_SKIP() << output;
   test::LoopDevice loop(image);
   if (loop.Device().empty()) GTEST_SKIP() << loop.Reason();
-  const std::string mounted = dir.PathOf("mnt");
-  ASSERT_EQ(::mkdir(mounted.c_str(), 0700), 0);
-  if (::mount(loop.Device().c_str(), mounted.c_str(), "ext4", 0, nullptr) != 0) GTEST_SKIP() << "cannot mount";
-  const std::string sparse = mounted + "/sparse.bin";
+  const Mounted mounted(loop.Device(), dir.PathOf("mnt"));
+  if (!mounted.Ok()) GTEST_SKIP() << "cannot mount " << loop.Device();
+  const std::string sparse = dir.PathOf("mnt/sparse.bin");
   std::ofstream(sparse).close();
   ASSERT_EQ(::truncate(sparse.c_str(), 1 << 20), 0);
   // Filled to the last byte: large writes first, then ever smaller ones.
-  const int filler = ::open((mounted + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int filler = ::open(dir.PathOf("mnt/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(filler, 0);
   const std::string block(65536, 'x');
   for (size_t size = block.size(); size > 0; size /= 2) {
@@ -174,14 +191,13 @@ TEST(RealFileSystem, AFullOneKeepsTheEdits) {
   }
   ::fsync(filler);
   ::close(filler);
+
+  // Made after the mount, the run closes the file before the mount is let go of.
   Session run("4 1 PgDn y");
   const auto out = run.Run(sparse);
-  const std::string row = run.Row(23, 3, 78);
-  const std::string bytes = test::ReadAll(sparse).substr(0, 1);
-  ::umount(mounted.c_str());
   EXPECT_TRUE(out.ScriptRanOut) << out.Report;
-  EXPECT_EQ(row, Line23("Could not save page 0: No space left on device. The changes are kept."));
-  EXPECT_EQ(bytes, std::string(1, '\0'));
+  EXPECT_EQ(run.Row(23, 3, 78), Line23("Could not save page 0: No space left on device. The changes are kept."));
+  EXPECT_EQ(test::ReadAll(sparse).substr(0, 1), std::string(1, '\0'));
   EXPECT_EQ(run.Ed.State.PageBuffer[0], 0x41);
 }
 
