@@ -65,8 +65,10 @@ TEST_P(PreloadedFaults, EndTheRealProgramWithoutTouchingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PreloadedFaults,
     ::testing::Values(
-        // The second page read fails: the report, before anything could be saved over page 1.
-        PreloadCase{"PageRead", "pread,skip=1,error=EIO,path=@", "knp", 5, "Runtime error 005 at read of page 1."},
+        // The second page read fails: the report, before anything could be saved over page 1,
+        // and on standard error the system's words as well.
+        PreloadCase{"PageRead", "pread,skip=1,error=EIO,path=@", "knp", 5,
+                    "Runtime error 005 at read of page 1. Input/output error."},
         // Once a key is typed, the terminal gives end-of-file, or fails for good:
         // ended as a hangup, not left spinning.
         PreloadCase{"TerminalAtEnd", "read,fd=0,skip=1,times=-1", "knp", 129, ""},

@@ -14,6 +14,7 @@
 #include "editor/journal_command.h"
 #include "journal/journal_commands.h"
 #include "journal/journal_store.h"
+#include "journal_support.h"
 #include "support/fault_injection.h"
 #include "support/in_directory.h"
 #include "support/scoped_env.h"
@@ -24,29 +25,10 @@ namespace quor {
 namespace {
 
 using test::CountingBytes;
+using test::Printed;
+using test::WithoutTimes;
 using test::Session;
 using test::TempDir;
-
-struct Printed {
-  int ExitCode;
-  std::string Out, Err;
-};
-
-// Times are the clock's; the tests look at everything else.
-std::string WithoutTimes(std::string text) {
-  constexpr std::string_view kShape = "0000-00-00 00:00:00";  // 0: a digit
-  const auto isTime = [&text, kShape](size_t at) {
-    for (size_t k = 0; k < kShape.size(); ++k) {
-      const char c = text[at + k];
-      if (kShape[k] == '0' ? (c < '0' || c > '9') : c != kShape[k]) return false;
-    }
-    return true;
-  };
-  for (size_t at = 0; at + kShape.size() <= text.size(); ++at) {
-    if (isTime(at)) text.replace(at, kShape.size(), "TIME");
-  }
-  return text;
-}
 
 class SavedChanges : public ::testing::Test {
  protected:
@@ -67,18 +49,9 @@ class SavedChanges : public ::testing::Test {
     return bytes;
   }
 
-  Printed History() const { return Command(PrintHistory); }
-  Printed Patch() const { return Command(PrintPatch); }
-  Printed Revert(int count = 1) const {
-    std::ostringstream out, err;
-    const int code = RevertSaves(path, count, out, err);
-    return {code, WithoutTimes(out.str()), err.str()};
-  }
-  Printed Command(int (*command)(const std::string&, std::ostream&, std::ostream&)) const {
-    std::ostringstream out, err;
-    const int code = command(path, out, err);
-    return {code, WithoutTimes(out.str()), err.str()};
-  }
+  Printed History() const { return test::Ran(PrintHistory, path); }
+  Printed Patch() const { return test::Ran(PrintPatch, path); }
+  Printed Revert(int count = 1) const { return test::Reverted(path, count); }
   // The patch applied by the real xxd to a copy of the file as it was.
   std::string PatchedCopy() const {
     const std::string patch = dir.Write("patch.txt", Patch().Out);
@@ -139,55 +112,57 @@ TEST_F(SavedChanges, RevertUndoesTheNewestSaveAndRecordsTheUndo) {
   EXPECT_EQ(test::ReadAll(path), original);
 }
 
-TEST_F(SavedChanges, RevertOfMoreThanThereAreUndoesAllAndSaysSo) {
+// --revert=N is all or nothing: with fewer saves left than asked for, none is undone.
+TEST_F(SavedChanges, RevertOfMoreThanThereAreUndoesNoneAndSaysHowManyAreLeft) {
   const Printed p = Revert(5);
   EXPECT_EQ(p.ExitCode, 1);
-  EXPECT_EQ(std::count(p.Out.begin(), p.Out.end(), '\n'), 3) << p.Out;
-  EXPECT_EQ(p.Err, "quor: no save of " + path + " is left to undo.\n");
-  EXPECT_EQ(test::ReadAll(path), original);
+  EXPECT_EQ(p.Out, "");
+  EXPECT_EQ(p.Err, "quor: only 3 saves of " + path + " are left to undo, not 5, so nothing was changed.\n");
+  EXPECT_EQ(test::ReadAll(path), Patched());
+  EXPECT_EQ(ReadJournal(path).Records.size(), 3u) << "no undo was recorded";
+
+  ASSERT_EQ(Revert(2).ExitCode, 0);
+  EXPECT_EQ(Revert(2).Err, "quor: only 1 save of " + path + " is left to undo, not 2, so nothing was changed.\n");
 }
 
-// Another program has changed what a save wrote: the revert says why it
-// refuses, and changes nothing, neither in the file nor in the journal.
+// Another program has changed what a save wrote: the revert says which save's
+// bytes changed, and changes nothing, neither in the file nor in the journal,
+// also when that save is not the first of those asked for.
 struct Refusal {
   const char* Name;
   void (*Change)(const std::string& path);
   int Count;
-  int Undone;  // before the refusal
+  const char* Which;
   const char* Why;
 };
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.Name; }
 
 class RevertRefused : public SavedChanges, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(RevertRefused, ChangesNothingMoreAndExitsOne) {
+TEST_P(RevertRefused, ChangesNothingAndExitsOne) {
   const Refusal& c = GetParam();
   c.Change(path);
   const std::string before = test::ReadAll(path);
   const size_t records = ReadJournal(path).Records.size();
   const Printed p = Revert(c.Count);
   EXPECT_EQ(p.ExitCode, 1);
-  EXPECT_EQ(std::count(p.Out.begin(), p.Out.end(), '\n'), c.Undone) << p.Out;
-  const std::string which = c.Undone == 0 ? "#3" : "#2";
-  EXPECT_EQ(p.Err, "quor: cannot undo " + which + ": " + c.Why + ", so nothing was changed.\n");
-  EXPECT_EQ(ReadJournal(path).Records.size(), records + static_cast<size_t>(c.Undone));
-  std::string expected = before;
-  if (c.Undone == 1) {
-    expected[1] = 0x42;  // #3 was undone before #2 was refused
-    expected[10] = 0x0A;
-  }
-  EXPECT_EQ(test::ReadAll(path), expected);
+  EXPECT_EQ(p.Out, "");
+  EXPECT_EQ(p.Err, std::string("quor: cannot undo ") + c.Which + ": " + c.Why + ", so nothing was changed.\n");
+  EXPECT_EQ(ReadJournal(path).Records.size(), records);
+  EXPECT_EQ(test::ReadAll(path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, RevertRefused,
     ::testing::Values(
-        Refusal{"BytesChanged", [](const std::string& p) { test::WriteAt(p, 10, "\xEE"); }, 1, 0,
+        Refusal{"BytesChanged", [](const std::string& p) { test::WriteAt(p, 10, "\xEE"); }, 1, "#3",
                 "the bytes at 0x00000000 (0) are no longer those it wrote (another program has changed them)"},
-        Refusal{"BytesOfTheSecondChanged", [](const std::string& p) { test::WriteAt(p, 131, "\xEE"); }, 3, 1,
+        Refusal{"BytesOfTheSecondChanged", [](const std::string& p) { test::WriteAt(p, 131, "\xEE"); }, 3, "#2",
                 "the bytes at 0x00000080 (128) are no longer those it wrote (another program has changed them)"},
-        Refusal{"Shrunk", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 100), 0); }, 1, 0,
-                "the file no longer covers the page"}),
+        Refusal{"Shrunk", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 100), 0); }, 1, "#3",
+                "the file no longer covers the page"},
+        Refusal{"ShrunkUnderTheThird", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 200), 0); }, 3,
+                "#2", "the file no longer covers the page"}),
     [](const auto& param_info) { return std::string(param_info.param.Name); });
 
 TEST_F(SavedChanges, PatchIsTheNetChangeAndXxdAppliesIt) {
@@ -238,6 +213,26 @@ TEST_F(SavedChanges, ARecordWhosePageWasNeverWrittenIsMarkedAndPassedOver) {
   EXPECT_EQ(p.Out.rfind("Undid #3 ", 0), 0u) << p.Out;
 }
 
+// A save that was written stays a written save when another program later
+// puts the old bytes back: the mark made after the write says so.
+TEST(WrittenSave, StaysWrittenWhenAnotherProgramPutsTheOldBytesBack) {
+  TempDir dir;
+  TempDir state;
+  test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
+  const std::string original = CountingBytes(300);
+  const std::string path = dir.Write("f.bin", original);
+  Session run("4 1 PgDn y");
+  run.Run(path);
+  test::WriteAt(path, 0, std::string(1, '\0'));
+  const Printed history = test::Ran(PrintHistory, path);
+  EXPECT_EQ(history.Out, "Saved changes to " + path + ", newest first:\n#1  TIME  0x00000000 (0)  0x0: 00 -> 41\n");
+  const Printed revert = test::Reverted(path);
+  EXPECT_EQ(revert.ExitCode, 1);
+  EXPECT_EQ(revert.Err, "quor: cannot undo #1: the bytes at 0x00000000 (0) are no longer those it wrote (another "
+                        "program has changed them), so nothing was changed.\n");
+  EXPECT_EQ(test::ReadAll(path), original);
+}
+
 TEST(NoJournal, EachCommandSaysSo) {
   TempDir dir;
   TempDir state;
@@ -245,7 +240,7 @@ TEST(NoJournal, EachCommandSaysSo) {
   const std::string path = dir.Write("f.bin", "abc");
   std::ostringstream out, err, patch, patchErr, revert, revertErr;
   EXPECT_EQ(PrintHistory(path, out, err), 0);
-  EXPECT_EQ(out.str(), path + " has no journal: no change to it was saved.\n");
+  EXPECT_EQ(out.str(), "No saves of " + path + " are recorded (saves made without a journal are not listed).\n");
   EXPECT_EQ(PrintPatch(path, patch, patchErr), 0);
   EXPECT_EQ(patch.str(), "") << "an empty patch, fit for xxd -r";
   EXPECT_EQ(patchErr.str(), "quor: " + path + " has no journal: the patch is empty.\n");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real quor killed (SIGKILL, through the preloaded fault library) after the
-// record of a save is durable and before the page is written; then the real
-// quor's --history and --revert, without a terminal, as a script runs them.
+// record of a save or an undo is durable and before the page is written; then
+// the real quor's --history and --revert, without a terminal, as a script runs
+// them.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -31,8 +32,8 @@ struct Ran {
 };
 
 // quor with these arguments in a UTF-8 locale, standard input from /dev/null and
-// both outputs kept.
-Ran RunQuor(const TempDir& dir, const std::vector<std::string>& args) {
+// both outputs kept; with faults, the fault library preloaded with that plan.
+Ran RunQuor(const TempDir& dir, const std::vector<std::string>& args, const std::string& faults = "") {
   const std::string out = dir.PathOf("stdout"), err = dir.PathOf("stderr");
   const pid_t child = ::fork();
   if (child == 0) {
@@ -41,6 +42,11 @@ Ran RunQuor(const TempDir& dir, const std::vector<std::string>& args) {
     const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    if (!faults.empty()) {
+      ::setenv("LD_PRELOAD", QUOR_FAULT_LIBRARY, 1);
+      ::setenv("QUOR_FAULTS", faults.c_str(), 1);
+      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    }
     std::vector<char*> argv{const_cast<char*>(QUOR_BINARY)};
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -52,27 +58,33 @@ Ran RunQuor(const TempDir& dir, const std::vector<std::string>& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadAll(out), test::ReadAll(err)};
 }
 
-TEST(KilledBetweenRecordAndPage, TheRecordIsMarkedAndRevertPassesOverIt) {
+// A file with one save that is written: byte 0 becomes 41.
+class KilledBetweenRecordAndPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::Session first("4 1 PgDn y");
+    first.Run(path);
+    ASSERT_EQ(test::ReadAll(path), saved);
+  }
+  // The fault plan that kills quor at its first write into the file.
+  std::string KilledAtTheWrite() const { return "pwrite,path=" + path + ",signal=9"; }
+
   TempDir dir;
   TempDir state;
-  test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
+  test::ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
   const std::string original = test::CountingBytes(300);
   const std::string path = dir.Write("f.bin", original);
-  {
-    test::Session first("4 1 PgDn y");  // a save that is written: byte 0 becomes 41
-    first.Run(path);
-  }
-  std::string saved = original;
-  saved[0] = 0x41;
-  ASSERT_EQ(test::ReadAll(path), saved);
+  const std::string saved = "A" + original.substr(1);
+};
 
+TEST_F(KilledBetweenRecordAndPage, TheRecordIsMarkedAndRevertPassesOverIt) {
   test::PtyProcess::Options options;
   options.Argv = {QUOR_BINARY, path};
   options.Env = {{"TERM", kTerminal},
                  {"LANG", "C.UTF-8"},
                  {"LC_ALL", "C.UTF-8"},
                  {"LD_PRELOAD", QUOR_FAULT_LIBRARY},
-                 {"QUOR_FAULTS", "pwrite,path=" + path + ",signal=9"},
+                 {"QUOR_FAULTS", KilledAtTheWrite()},
                  {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   test::PtyProcess run(options);
   std::string right, pageDown;
@@ -102,6 +114,23 @@ TEST(KilledBetweenRecordAndPage, TheRecordIsMarkedAndRevertPassesOverIt) {
   const Ran none = RunQuor(dir, {"--revert", path});
   EXPECT_EQ(none.ExitCode, 1) << "the record that was never written counts as undone already";
   EXPECT_EQ(none.Out, "");
+}
+
+// An undo that is recorded, then killed before its page is written, has undone
+// nothing: the next --revert undoes the same save.
+TEST_F(KilledBetweenRecordAndPage, AnUndoKilledBeforeItsWriteUndoesNothing) {
+  const Ran killed = RunQuor(dir, {"--revert", path}, KilledAtTheWrite());
+  EXPECT_EQ(killed.ExitCode, -1) << "killed: " << killed.Out << killed.Err;
+  EXPECT_EQ(test::ReadAll(path), saved);
+
+  const Ran history = RunQuor(dir, {"--history", path});
+  EXPECT_NE(history.Out.find("[undoes #1]  [not written]\n"), std::string::npos) << history.Out;
+  EXPECT_EQ(history.Out.find("[undone by"), std::string::npos) << history.Out;
+
+  const Ran revert = RunQuor(dir, {"--revert", path});
+  EXPECT_EQ(revert.ExitCode, 0) << revert.Err;
+  EXPECT_EQ(revert.Out.rfind("Undid #1 of ", 0), 0u) << revert.Out;
+  EXPECT_EQ(test::ReadAll(path), original);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ JournalRecord Sample(uint64_t sequence, size_t count = 3, std::string path = "/d
   r.Inode = 0x123456789ABCull;
   r.FileSize = 21474836480;  // 20 GiB: offsets and sizes beyond 32 bits
   r.Offset = 21474836480 - 128;
-  r.Undoes = sequence - 1;
+  r.Refers = sequence - 1;
   r.Path = std::move(path);
   for (size_t k = 0; k < count; ++k) {
     r.Before.push_back(static_cast<uint8_t>(k));
@@ -39,7 +39,7 @@ void ExpectSame(const JournalRecord& a, const JournalRecord& b) {
   EXPECT_EQ(a.Inode, b.Inode);
   EXPECT_EQ(a.FileSize, b.FileSize);
   EXPECT_EQ(a.Offset, b.Offset);
-  EXPECT_EQ(a.Undoes, b.Undoes);
+  EXPECT_EQ(a.Refers, b.Refers);
   EXPECT_EQ(a.Path, b.Path);
   EXPECT_EQ(a.Before, b.Before);
   EXPECT_EQ(a.After, b.After);
@@ -60,6 +60,52 @@ TEST(JournalRecord, ReadsBackEveryFieldForAnyPathAndPageLength) {
   EXPECT_EQ(journal.DamagedBytes, 0u);
   ASSERT_EQ(journal.Records.size(), written.size());
   for (size_t k = 0; k < written.size(); ++k) ExpectSame(journal.Records[k], written[k]);
+}
+
+// The format as bytes, as another program would read it: every number
+// little-endian, the checksum zlib's CRC-32. A save of two bytes at offset 128,
+// and the mark that says it was not written.
+TEST(JournalRecord, TheFormatIsTheseBytes) {
+  JournalRecord save;
+  save.What = JournalRecord::Kind::kSave;
+  save.Sequence = 0x0102030405060708;
+  save.Seconds = 0x1112131415161718;
+  save.Nanoseconds = 0x21222324;
+  save.Device = 0x3132333435363738;
+  save.Inode = 0x4142434445464748;
+  save.FileSize = 0x5152535455565758;
+  save.Offset = 0x80;
+  save.Path = "/f";
+  save.Before = {0xA0, 0xA1};
+  save.After = {0xB0, 0xB1};
+  JournalRecord mark = save;
+  mark.What = JournalRecord::Kind::kNotWritten;
+  mark.Sequence = 0;
+  mark.Refers = save.Sequence;
+  mark.Before.clear();
+  mark.After.clear();
+
+  const std::string saveBytes(
+      "QJR1\x52\x00\x00\x00\x01\x02\x02\x00"
+      "\x08\x07\x06\x05\x04\x03\x02\x01\x18\x17\x16\x15\x14\x13\x12\x11\x24\x23\x22\x21"
+      "\x38\x37\x36\x35\x34\x33\x32\x31\x48\x47\x46\x45\x44\x43\x42\x41"
+      "\x58\x57\x56\x55\x54\x53\x52\x51\x80\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00/f\xA0\xA1\xB0\xB1\x6B\x70\x40\xC1",
+      82);
+  const std::string markBytes(
+      "QJR1\x4E\x00\x00\x00\x04\x00\x02\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x18\x17\x16\x15\x14\x13\x12\x11\x24\x23\x22\x21"
+      "\x38\x37\x36\x35\x34\x33\x32\x31\x48\x47\x46\x45\x44\x43\x42\x41"
+      "\x58\x57\x56\x55\x54\x53\x52\x51\x80\x00\x00\x00\x00\x00\x00\x00"
+      "\x08\x07\x06\x05\x04\x03\x02\x01/f\x0C\xD6\x53\xDE",
+      78);
+  EXPECT_EQ(EncodeRecord(save), saveBytes);
+  EXPECT_EQ(EncodeRecord(mark), markBytes);
+  const DecodedJournal journal = DecodeJournal(saveBytes + markBytes);
+  EXPECT_EQ(journal.DamagedBytes, 0u);
+  ASSERT_EQ(journal.Records.size(), 2u);
+  ExpectSame(journal.Records[0], save);
+  ExpectSame(journal.Records[1], mark);
 }
 
 TEST(JournalRecord, ATornLastRecordIsPassedOverWholeAtEveryLength) {

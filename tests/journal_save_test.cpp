@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "journal/journal_commands.h"
 #include "journal/journal_store.h"
 #include "support/fault_injection.h"
 #include "support/scoped_env.h"
@@ -82,7 +84,7 @@ TEST_P(EverySave, WritesOneRecordThenThePage) {
   FaultPlan plan;
   const WriteOrder order(plan, run, Folder());
   run.Run(path);
-  EXPECT_EQ(order.Seen(), "journal page ");
+  EXPECT_EQ(order.Seen(), "journal page journal ") << "the record, the page, and the mark that it was written";
 
   std::string saved = original;
   saved[c.Changed] = 0x41;
@@ -187,8 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
         JournalFault{"SyncFailsThenN", Fault::Failing(Call::kSync, EIO), "Input/output error", "n", "journal ", 0},
         // After the Y the journal is tried once more on the way to the write; this time it works.
         JournalFault{"WriteRefusedThenY", Fault::Failing(Call::kPwrite, ENOSPC), "No space left on device", "y",
-                     "journal page ", 1}),
+                     "journal page journal ", 1}),
     [](const auto& param_info) { return std::string(param_info.param.Name); });
+
+// Saved without a journal, after Y: the history does not claim that nothing
+// was saved, only that no save is recorded.
+TEST_F(Journalled, AfterASaveWithoutAJournalTheHistoryClaimsNothingFalse) {
+  Session run("4 1 PgDn y y");
+  Fault full = Fault::Failing(Call::kPwrite, ENOSPC);
+  full.Times = 2;  // the record, and the try after the Y; then the page
+  FaultPlan plan({full});
+  run.Run(path);
+  EXPECT_EQ(plan.Hits(), 2);
+  EXPECT_EQ(test::ReadAll(path), "A" + original.substr(1));
+  std::ostringstream out, err;
+  EXPECT_EQ(PrintHistory(path, out, err), 0);
+  EXPECT_EQ(out.str(), "No saves of " + path + " are recorded (saves made without a journal are not listed).\n");
+}
 
 // Where there is no place for a journal at all.
 class NoPlace : public Journalled {

@@ -7,13 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "journal/journal_commands.h"
 #include "journal/journal_store.h"
+#include "support/fault_injection.h"
+#include "support/file_locks.h"
 #include "support/in_child.h"
+#include "support/in_directory.h"
 #include "support/scoped_env.h"
 #include "support/session.h"
 #include "support/temp_files.h"
@@ -80,6 +89,8 @@ TEST_F(JournalPlace, MissingFoldersAboveAreMadePrivate) {
 }
 
 TEST_F(JournalPlace, ARelativeStateHomeGivesWayToHome) {
+  const TempDir work;
+  const test::InDirectory there(work.Path());
   test::ScopedEnv relative("XDG_STATE_HOME", "relative/state");
   test::ScopedEnv home("HOME", state.Path().c_str());
   Session run;
@@ -113,7 +124,9 @@ TEST_P(UnsafePlace, IsNeverUsedAndTheUserIsAsked) {
   const std::string asked = SaveAsking("n", run);
   EXPECT_EQ(asked, Line23(std::string("No journal can be kept (") + c.Reason + "). Save anyway? Y/N:"));
   EXPECT_EQ(test::ReadAll(path), original);
-  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << "nothing written where a link points";
+  for (const auto& entry : std::filesystem::directory_iterator(elsewhere.Path())) {
+    EXPECT_EQ(std::filesystem::file_size(entry.path()), 0u) << "nothing written where a link points";
+  }
   EXPECT_EQ(ReadJournal(path).Problem, c.Reason) << "the commands refuse it too";
 
   Session yes;
@@ -142,6 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_EQ(::symlink((p.Elsewhere + "/target").c_str(), p.Journal.c_str()), 0);
                },
                "journal is a symbolic link", false},
+        // A valid journal planted in the folder as a second name of another file.
+        Unsafe{"JournalIsAHardLink",
+               [](const Places& p) {
+                 MakeFolder(p);
+                 const std::string target = p.Elsewhere + "/target";
+                 std::ofstream{target};
+                 ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+                 ASSERT_EQ(::link(target.c_str(), p.Journal.c_str()), 0);
+               },
+               "journal is a hard link", false},
         Unsafe{"FolderWritableByOthers", [](const Places& p) { MakeFolder(p, 0703); }, "folder is writable by others",
                false},
         Unsafe{"FolderWritableByTheGroup", [](const Places& p) { MakeFolder(p, 0770); },
@@ -254,6 +277,149 @@ TEST(JournalSize, TheEditorsJournalStaysBelowItsLimit) {
   EXPECT_EQ(records.back().After[0], 0x41);
   EXPECT_GT(records.front().Sequence, filled / 2) << "the oldest half was dropped";
   EXPECT_EQ(records.size(), filled + 2 - records.front().Sequence) << "and only that";
+}
+
+
+// A journal filled to just below the limit, so that the next save writes it anew.
+class FullJournal : public JournalPlace {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(Folder().c_str(), 0700), 0);
+    std::string bytes;
+    JournalRecord r;
+    r.Path = path;
+    r.Offset = 128;
+    r.Before.assign(128, 1);
+    r.After.assign(128, 2);
+    while (bytes.size() + EncodeRecord(r).size() <= kJournalLimit - 100) {
+      ++r.Sequence;
+      bytes += EncodeRecord(r);
+    }
+    std::ofstream(Journal(), std::ios::binary) << bytes;
+    ASSERT_EQ(::chmod(Journal().c_str(), 0600), 0);
+    filled = bytes;
+  }
+  std::string filled;
+};
+
+// The sync of the journal written anew, or of its folder after the new one took
+// the old one's place, fails: the user is asked, and N writes nothing.
+struct RewriteFault {
+  const char* Name;
+  int SyncsBefore;   // the syncs let through first: 0 the new journal's, 1 its folder's
+  bool ReplacedOld;  // the new journal had already taken the old one's place
+};
+void PrintTo(const RewriteFault& c, std::ostream* os) { *os << c.Name; }
+
+class RewriteRefused : public FullJournal, public ::testing::WithParamInterface<RewriteFault> {};
+
+TEST_P(RewriteRefused, AsksAndNWritesNothing) {
+  const RewriteFault& c = GetParam();
+  test::FaultPlan plan({test::Fault::Failing(test::Call::kSync, EIO).After(c.SyncsBefore)});
+  Session run;
+  const std::string asked = SaveAsking("n", run);
+  EXPECT_EQ(plan.Hits(), 1);
+  EXPECT_EQ(asked, Line23("No journal can be kept (Input/output error). Save anyway? Y/N:"));
+  EXPECT_EQ(test::ReadAll(path), original);
+  EXPECT_FALSE(std::filesystem::exists(Journal() + ".new"));
+  if (!c.ReplacedOld) {
+    EXPECT_EQ(test::ReadAll(Journal()), filled) << "the old journal stays as it was";
+    return;
+  }
+  EXPECT_LE(test::SizeOf(Journal()), static_cast<int64_t>(kJournalLimit / 2));
+  const auto marks = ReadJournal(path).Marks;
+  ASSERT_EQ(marks.size(), 1u) << "the record left in the new journal is marked";
+  EXPECT_EQ(marks[0].What, JournalRecord::Kind::kNotWritten);
+  std::ostringstream out, err;
+  ASSERT_EQ(PrintHistory(path, out, err), 0) << err.str();
+  EXPECT_EQ(out.str().find("  0x0: 00 -> 41\n"), std::string::npos) << "a record that claims the write\n" << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, RewriteRefused,
+                         ::testing::Values(RewriteFault{"OfTheNewJournal", 0, false},
+                                           RewriteFault{"OfItsFolder", 1, true}),
+                         [](const auto& param_info) { return std::string(param_info.param.Name); });
+
+// A run that died while it wrote the journal anew left its .new behind: the
+// next rewrite takes its place without a question.
+TEST_F(FullJournal, AStaleNewJournalAsksNothing) {
+  std::ofstream(Journal() + ".new") << "left by a crash";
+  ASSERT_EQ(::chmod((Journal() + ".new").c_str(), 0600), 0);
+  Session run("4 1 PgDn y");
+  run.Run(path);
+  EXPECT_EQ(run.Con.BellCount(), 1) << "only the save question";
+  EXPECT_EQ(test::ReadAll(path), Saved());
+  EXPECT_FALSE(std::filesystem::exists(Journal() + ".new"));
+  EXPECT_LE(test::SizeOf(Journal()), static_cast<int64_t>(kJournalLimit / 2));
+  EXPECT_EQ(ReadJournal(path).Records.back().After[0], 0x41);
+}
+
+JournalRecord PageRecord(const std::string& path, uint8_t value) {
+  JournalRecord r;
+  r.Path = path;
+  r.Before.assign(128, 0);
+  r.After.assign(128, value);
+  return r;
+}
+
+// Saves of several runs at once: each record lands whole, with a number of its own.
+TEST(JournalAppend, SavesAtOnceEachLandWithTheirOwnNumber) {
+  TempDir state;
+  test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
+  const std::string path = "/some/disk.img";
+  constexpr int kRuns = 8;
+  std::vector<std::thread> runs;
+  std::vector<std::string> problems(kRuns);
+  for (int k = 0; k < kRuns; ++k) {
+    runs.emplace_back([&, k] {
+      JournalRecord r = PageRecord(path, static_cast<uint8_t>(k));
+      problems[static_cast<size_t>(k)] = AppendRecord(r);
+    });
+  }
+  for (auto& run : runs) run.join();
+  for (const auto& problem : problems) EXPECT_EQ(problem, "");
+  const JournalContents journal = ReadJournal(path);
+  EXPECT_EQ(journal.DamagedBytes, 0u);
+  ASSERT_EQ(journal.Records.size(), static_cast<size_t>(kRuns));
+  std::vector<bool> values(kRuns);
+  for (size_t k = 0; k < journal.Records.size(); ++k) {
+    EXPECT_EQ(journal.Records[k].Sequence, k + 1);
+    values[journal.Records[k].After[0]] = true;
+  }
+  EXPECT_EQ(std::count(values.begin(), values.end(), true), kRuns);
+}
+
+// Another run puts a journal written anew in place while this one waits for
+// the old one's lock: the record goes into the journal the name now gives.
+TEST(JournalAppend, AJournalPutInPlaceMeanwhileGetsTheRecord) {
+  TempDir state;
+  test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
+  const std::string path = "/some/disk.img";
+  JournalRecord first = PageRecord(path, 1);
+  ASSERT_EQ(AppendRecord(first), "");
+  const std::string journal = state.Path() + "/quorlin/" + JournalName(path);
+
+  test::HeldLock other(journal);
+  ASSERT_TRUE(other.Held());
+  std::string problem = "not yet";
+  JournalRecord waiting = PageRecord(path, 2);
+  std::thread run([&] { problem = AppendRecord(waiting); });
+  const bool waited = test::WaitFor([&] { return test::SomeoneWaitsToLock(journal); });
+  JournalRecord rewritten = PageRecord(path, 7);
+  rewritten.Sequence = 7;
+  const std::string fresh = journal + ".other";
+  std::ofstream(fresh, std::ios::binary) << EncodeRecord(rewritten);
+  ASSERT_EQ(::chmod(fresh.c_str(), 0600), 0);
+  ASSERT_EQ(::rename(fresh.c_str(), journal.c_str()), 0);
+  other.Release();
+  run.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(problem, "");
+  const auto records = ReadJournal(path).Records;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Sequence, 7u);
+  EXPECT_EQ(records[1].Sequence, 8u);
+  EXPECT_EQ(records[1].After[0], 2);
 }
 
 }  // namespace

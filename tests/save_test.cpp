@@ -157,6 +157,7 @@ TEST_F(FailingWrite, RefusedWriteIsARuntimeError) {
   EXPECT_EQ(out.ExitCode, EFBIG);
   EXPECT_EQ(out.Report, "Runtime error 027 at write of page 2.");
   EXPECT_EQ(run.Row(24, 1, 37), "Runtime error 027 at write of page 2.");
+  EXPECT_EQ(out.Detail, "Runtime error 027 at write of page 2. File too large.") << "standard error adds the words";
   EXPECT_EQ(test::ReadAll(path), original);
 }
 
@@ -170,6 +171,7 @@ TEST_F(FailingWrite, RefusedAfterPartOfThePageIsTheSystemsError) {
   EXPECT_TRUE(out.Stopped);
   EXPECT_EQ(out.ExitCode, EFBIG);
   EXPECT_EQ(out.Report, "Runtime error 027 at write of page 2; its old bytes are back.");
+  EXPECT_EQ(out.Detail, "Runtime error 027 at write of page 2; its old bytes are back. File too large.");
   EXPECT_EQ(test::ReadAll(path), original) << "the part stored was put back, and the length never changes";
 }
 
@@ -193,6 +195,7 @@ TEST(FailingDescriptor, BadDescriptorIsARuntimeError) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.ExitCode, EBADF);
     EXPECT_EQ(stop.Report, "Runtime error 009 at write of page 0.");
+    EXPECT_EQ(stop.Detail, "Runtime error 009 at write of page 0. Bad file descriptor.");
   }
   EXPECT_EQ(run.Ed.State.LoadedPage, 0) << "nothing was loaded after the failure";
   EXPECT_EQ(test::ReadAll(path), original);

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
+#include "console/cp437.h"
 #include "console/signals.h"
 #include "console/stop.h"
 
@@ -222,7 +224,10 @@ void RuntimeErrorStop(Console& con, int error, std::string_view place) {
   con.ConsoleWrite("\r\n");
   con.ConsoleWrite(report);
   con.ConsoleWriteLine();
-  throw ProgramStop{error, report};
+  // The screen keeps the designed text; standard error, read after the end,
+  // also says in the system's words what the number means.
+  const std::string words = error == kShortWriteError ? "A write stored no byte" : std::strerror(error);
+  throw ProgramStop{error, report, report + " " + ToScreenText(words) + "."};
 }
 
 }  // namespace quor

@@ -70,6 +70,7 @@ struct EditorState {
   bool InputAborted = false;
   bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
   bool NoJournal = false;  // saves are not recorded in the file's journal this run
+  std::string JournalKey;  // whose journal the saves go to: the file's, whatever name it was opened by
   // Plain words about the file (nothing written, a page cut short), shown on row
   // 23 in place of the key summary at the next redraw.
   std::string Notice;

@@ -2,6 +2,7 @@
 #include "core/page_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,7 +126,10 @@ PageLook LookBeforeWrite(const PageFile& file, const std::string& path, int64_t 
     return look;
   };
   if (const int error = file.Length(look.Length); error != 0) return failed(error, "length of the file");
-  if (look.Length < page * PAGE_SIZE + count) {
+  // In 64 bits a page number from anywhere (a journal's record) can still overflow.
+  int64_t end = 0;
+  if (page < 0 || __builtin_mul_overflow(page, int64_t{PAGE_SIZE}, &end) || __builtin_add_overflow(end, count, &end) ||
+      look.Length < end) {
     look.What = PageLook::Found::kShrunk;
     return look;
   }
@@ -143,23 +147,38 @@ PageLook LookBeforeWrite(const PageFile& file, const std::string& path, int64_t 
   return look;
 }
 
-int WritePageDurably(const PageFile& file, int64_t page, const Page& bytes, const Page& old, int count,
-                     std::string& place) {
+WriteTurn::WriteTurn(const PageFile& file) {
+  int rc;
+  do {
+    rc = ::flock(file.Descriptor(), LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) fd_ = file.Descriptor();
+}
+
+WriteTurn::~WriteTurn() {
+  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+PageWrite WritePageDurably(const PageFile& file, int64_t page, const Page& bytes, const Page& old, int count) {
+  PageWrite done;
   int stored = 0;
   if (const int error = file.WritePage(page, bytes, count, stored); error != 0) {
-    place = PagePlace("write", page);
+    done.Error = error;
+    done.Place = PagePlace("write", page);
+    done.OldBytesBack = stored == 0;
     if (stored > 0) {
       int restored = 0;
-      const bool whole = file.WritePage(page, old, stored, restored) == 0 && file.Sync() == 0;
-      place += whole ? "; its old bytes are back" : "; " + std::to_string(stored) + " of its bytes are new";
+      done.OldBytesBack = file.WritePage(page, old, stored, restored) == 0 && file.Sync() == 0;
+      done.Place +=
+          done.OldBytesBack ? "; its old bytes are back" : "; " + std::to_string(stored) + " of its bytes are new";
     }
-    return error;
+    return done;
   }
   if (const int error = file.Sync(); error != 0) {
-    place = PagePlace("sync", page);
-    return error;
+    done.Error = error;
+    done.Place = PagePlace("sync", page);
   }
-  return 0;
+  return done;
 }
 
 }  // namespace quor

@@ -73,11 +73,33 @@ struct PageLook {
 // covers them, path still names it, and onDisk gets the bytes there.
 PageLook LookBeforeWrite(const PageFile& file, const std::string& path, int64_t page, int count, Page& onDisk);
 
+// An exclusive advisory lock on the file (flock), held for the object's
+// lifetime: quor runs that save one file take turns from the last look through
+// the write and its sync. Other programs do not take it, so the look under it
+// still decides. Where the file system has no such locks the turn is not taken.
+class WriteTurn {
+ public:
+  explicit WriteTurn(const PageFile& file);
+  ~WriteTurn();
+  WriteTurn(const WriteTurn&) = delete;
+  WriteTurn& operator=(const WriteTurn&) = delete;
+
+ private:
+  int fd_ = -1;  // locked by this turn, or -1
+};
+
+// What a write of a page came to.
+struct PageWrite {
+  int Error = 0;      // 0, or the errno of what failed
+  std::string Place;  // what failed, and whether the page is whole again
+  // After a failure: the page holds exactly its bytes from before the write
+  // (nothing was stored, or what was stored has been put back durably).
+  bool OldBytesBack = false;
+};
+
 // Writes the first count bytes of bytes on page and makes them durable. A write
 // that fails after storing part would leave the page half new, half old: old goes
-// back over that part first, once. Returns 0 or an errno, with place set to say
-// what failed and whether the page is whole again.
-int WritePageDurably(const PageFile& file, int64_t page, const Page& bytes, const Page& old, int count,
-                     std::string& place);
+// back over that part first, once.
+PageWrite WritePageDurably(const PageFile& file, int64_t page, const Page& bytes, const Page& old, int count);
 
 }  // namespace quor

@@ -12,7 +12,7 @@ namespace {
 
 std::string Marks(const JournalRecord& r, const RecordFate& fate) {
   std::string marks;
-  if (r.What == JournalRecord::Kind::kUndo) marks += "  [undoes #" + std::to_string(r.Undoes) + "]";
+  if (r.What == JournalRecord::Kind::kUndo) marks += "  [undoes #" + std::to_string(r.Refers) + "]";
   if (!fate.Written) {
     marks += "  [not written]";
   } else if (fate.UndoneBy != 0) {
@@ -56,12 +56,12 @@ class PatchLines {
 };
 
 // The journal, and the file for reading; false, with err told why, when the
-// journal cannot be read.
+// journal cannot be used.
 bool Loaded(const std::string& path, SavedChanges& changes, std::ostream& err) {
   LoadSavedChanges(path, PageFile::Access::kReadOnly, changes);
-  if (changes.Journal.Problem.empty()) return true;
-  err << JournalProblemText(path, changes.Journal);
-  return false;
+  const std::string refusal = JournalRefusal(path, changes);
+  err << refusal;
+  return refusal.empty();
 }
 
 }  // namespace
@@ -71,7 +71,8 @@ int PrintHistory(const std::string& path, std::ostream& out, std::ostream& err) 
   if (!Loaded(path, changes, err)) return 1;
   const JournalContents& journal = changes.Journal;
   if (journal.Records.empty()) {
-    out << PathText(path) << " has no journal: no change to it was saved.\n";
+    // Saves may have been made without one: no word claims that none were.
+    out << "No saves of " << PathText(path) << " are recorded (saves made without a journal are not listed).\n";
     return 0;
   }
   out << "Saved changes to " << PathText(path) << ", newest first:\n";

@@ -2,7 +2,10 @@
 #include "journal/journal_record.h"
 
 #include <array>
+#include <limits>
 #include <optional>
+
+#include "core/editor_state.h"
 
 namespace quor {
 namespace {
@@ -46,8 +49,10 @@ std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
   const auto kind = static_cast<uint8_t>(bytes[8]);
   const size_t count = static_cast<uint8_t>(bytes[9]);
   const size_t pathLength = Get(bytes, 10, 2);
-  if (count == 0 || count > kMaxRecordBytes || pathLength > kMaxRecordPath) return std::nullopt;
-  if (kind != 1 && kind != 2) return std::nullopt;
+  // A save or an undo holds the bytes of a page; a mark holds none.
+  const bool mark = kind == 3 || kind == 4;
+  if (kind < 1 || kind > 4 || (count == 0) != mark) return std::nullopt;
+  if (count > kMaxRecordBytes || pathLength > kMaxRecordPath) return std::nullopt;
   if (length != RecordLength(pathLength, count) || length > bytes.size()) return std::nullopt;
   if (Crc32(bytes.substr(0, length - kRecordTail)) != Get(bytes, length - kRecordTail, 4)) return std::nullopt;
 
@@ -60,7 +65,7 @@ std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
   r.Inode = Get(bytes, 40, 8);
   r.FileSize = static_cast<int64_t>(Get(bytes, 48, 8));
   r.Offset = static_cast<int64_t>(Get(bytes, 56, 8));
-  r.Undoes = Get(bytes, 64, 8);
+  r.Refers = Get(bytes, 64, 8);
   r.Path = bytes.substr(kRecordHead, pathLength);
   const std::string_view before = bytes.substr(kRecordHead + pathLength, count);
   const std::string_view after = bytes.substr(kRecordHead + pathLength + count, count);
@@ -84,12 +89,33 @@ std::string EncodeRecord(const JournalRecord& r) {
   Put(out, r.Inode, 8);
   Put(out, static_cast<uint64_t>(r.FileSize), 8);
   Put(out, static_cast<uint64_t>(r.Offset), 8);
-  Put(out, r.Undoes, 8);
+  Put(out, r.Refers, 8);
   out += r.Path;
   out.append(r.Before.begin(), r.Before.end());
   out.append(r.After.begin(), r.After.end());
   Put(out, Crc32(out), 4);
   return out;
+}
+
+JournalRecord MarkOf(const JournalRecord& record, bool written) {
+  JournalRecord mark = record;
+  mark.What = written ? JournalRecord::Kind::kWritten : JournalRecord::Kind::kNotWritten;
+  mark.Sequence = 0;
+  mark.Refers = record.Sequence;
+  mark.Before.clear();
+  mark.After.clear();
+  return mark;
+}
+
+std::string RecordDamage(const JournalRecord& r) {
+  if (r.Offset < 0 || r.Offset % PAGE_SIZE != 0) {
+    return "its offset " + std::to_string(r.Offset) + " is not that of a page";
+  }
+  const auto count = static_cast<int64_t>(r.After.size());
+  if (r.Offset > std::numeric_limits<int64_t>::max() - count) {
+    return "its " + std::to_string(count) + " bytes at " + std::to_string(r.Offset) + " run past the largest offset";
+  }
+  return "";
 }
 
 DecodedJournal DecodeJournal(std::string_view bytes) {

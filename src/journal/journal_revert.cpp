@@ -1,79 +1,138 @@
 // SPDX-License-Identifier: MIT
-// --revert: a save undone after the checks of a save, and the undo journalled
-// before the page is written, as a save is.
+// --revert: the saves to undo are all checked first, then each undo is
+// journalled before its page is written, as a save is, and written only after
+// the last look under the file's write turn.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "journal/journal_commands.h"
+#include "journal/journalled_write.h"
 #include "journal/saved_changes.h"
 
 namespace quor {
 namespace {
 
-// The newest save made in the editor that is not undone yet.
-const JournalRecord* NewestOpenSave(const SavedChanges& changes, size_t& index) {
-  const auto& records = changes.Journal.Records;
-  for (size_t i = records.size(); i-- > 0;) {
-    if (records[i].What == JournalRecord::Kind::kSave && !changes.Fates[i].Undone()) {
-      index = i;
-      return &records[i];
-    }
-  }
-  return nullptr;
+const std::string kUnchanged = ", so nothing was changed.\n";
+
+// One undo as the checks planned it: the page's bytes before it and after it.
+struct Undo {
+  const JournalRecord* Save;
+  int64_t PageNumber;
+  int Count;
+  int64_t Length;  // the file's, at the check
+  Page Before;
+  Page After;
+};
+
+std::string Which(const JournalRecord& save) { return "quor: cannot undo #" + std::to_string(save.Sequence) + ": "; }
+
+std::string Changed(const JournalRecord& save) {
+  return "the bytes at " + OffsetText(save.Offset) + " are no longer those it wrote (another program has changed them)";
 }
 
-// Undoes one save; returns "" or why it was refused, with nothing changed.
-std::string RevertOne(const std::string& path, std::ostream& out) {
-  SavedChanges changes;
-  LoadSavedChanges(path, PageFile::Access::kReadWrite, changes);
-  if (!changes.Journal.Problem.empty()) return JournalProblemText(path, changes.Journal);
-  size_t index = 0;
-  const JournalRecord* save = NewestOpenSave(changes, index);
-  if (!changes.Journal.Found) return "quor: " + PathText(path) + " has no journal: no save to undo.\n";
-  if (save == nullptr) return "quor: no save of " + PathText(path) + " is left to undo.\n";
-  const std::string which = "quor: cannot undo #" + std::to_string(save->Sequence) + ": ";
-  if (changes.OpenError != 0) {
-    return which + "cannot open " + PathText(path) + ": " + OpenErrorText(changes.OpenError) + ".\n";
+// The newest count saves made in the editor that are not undone yet, newest first.
+std::vector<const JournalRecord*> OpenSaves(const SavedChanges& changes, int count) {
+  std::vector<const JournalRecord*> saves;
+  const auto& records = changes.Journal.Records;
+  for (size_t i = records.size(); i-- > 0 && saves.size() < static_cast<size_t>(count);) {
+    if (records[i].What == JournalRecord::Kind::kSave && !changes.Fates[i].Undone()) saves.push_back(&records[i]);
   }
+  return saves;
+}
 
-  const int64_t page = save->Offset / PAGE_SIZE;
-  const int count = static_cast<int>(save->After.size());
-  Page onDisk{};
-  const PageLook look = LookBeforeWrite(changes.File, path, page, count, onDisk);
-  const std::string unchanged = ", so nothing was changed.\n";
-  if (look.Error != 0) return which + look.Place + ": " + std::strerror(look.Error) + unchanged;
-  if (look.What == PageLook::Found::kShrunk) return which + "the file no longer covers the page" + unchanged;
-  if (look.What == PageLook::Found::kGone) return which + "the file is no longer at its path" + unchanged;
-  if (!std::equal(save->After.begin(), save->After.end(), onDisk.begin())) {
-    return which + "the bytes at " + OffsetText(save->Offset) +
-           " are no longer those it wrote (another program has changed them)" + unchanged;
+// Plans the undo of every save, newest first, on the pages as the undos before
+// it leave them; returns "" or why one of them cannot be undone.
+std::string Plan(const std::string& path, const SavedChanges& changes, const std::vector<const JournalRecord*>& saves,
+                 std::vector<Undo>& plan) {
+  std::map<int64_t, std::pair<Page, int64_t>> pages;  // as they will be, and the file's length
+  for (const JournalRecord* save : saves) {
+    const std::string which = Which(*save);
+    // A file put in its place, even with the same bytes, is not the one that was saved.
+    const FileIdentity& now = changes.Identity;
+    if (!now.BlockDevice && (save->Device != now.Device || save->Inode != now.Inode)) {
+      return which + PathText(path) + " is not the file it was saved to (another file, or a copy, took its place)" +
+             kUnchanged;
+    }
+    Undo undo{save, save->Offset / PAGE_SIZE, static_cast<int>(save->After.size()), 0, {}, {}};
+    auto page = pages.find(undo.PageNumber);
+    if (page == pages.end()) {
+      Page onDisk{};
+      const PageLook look = LookBeforeWrite(changes.File, path, undo.PageNumber, undo.Count, onDisk);
+      if (look.Error != 0) return which + look.Place + ": " + std::strerror(look.Error) + kUnchanged;
+      if (look.What == PageLook::Found::kShrunk) return which + "the file no longer covers the page" + kUnchanged;
+      if (look.What == PageLook::Found::kGone) return which + "the file is no longer at its path" + kUnchanged;
+      page = pages.emplace(undo.PageNumber, std::pair{onDisk, look.Length}).first;
+    }
+    auto& [bytes, length] = page->second;
+    if (!std::equal(save->After.begin(), save->After.end(), bytes.begin())) return which + Changed(*save) + kUnchanged;
+    undo.Length = length;
+    undo.Before = bytes;
+    std::copy(save->Before.begin(), save->Before.end(), bytes.begin());
+    undo.After = bytes;
+    plan.push_back(undo);
   }
-
-  Page before = onDisk;
-  std::copy(save->Before.begin(), save->Before.end(), before.begin());
-  JournalRecord undo = RecordOfWrite(changes.File, path, page, look.Length, onDisk, before, count);
-  undo.What = JournalRecord::Kind::kUndo;
-  undo.Undoes = save->Sequence;
-  if (const std::string problem = AppendRecord(undo); !problem.empty()) {
-    return which + "no journal can be kept (" + problem + ")" + unchanged;
-  }
-  std::string place;
-  if (const int error = WritePageDurably(changes.File, page, before, onDisk, count, place); error != 0) {
-    return which + place + ": " + std::strerror(error) + ".\n";
-  }
-  out << "Undid #" << save->Sequence << " of " << TimeText(*save) << " at " << OffsetText(save->Offset) << ": "
-      << ChangeText(save->Offset, save->After, save->Before) << " (journalled as #" << undo.Sequence << ")\n";
   return "";
 }
+
+// Records and writes one planned undo; returns "" or why it was not made.
+std::string Write(const std::string& path, const SavedChanges& changes, const Undo& undo, bool first,
+                  std::ostream& out) {
+  const JournalRecord& save = *undo.Save;
+  const std::string which = Which(save);
+  const std::string unchanged = first ? kUnchanged : ", so nothing more was changed.\n";
+  JournalRecord record = RecordOfWrite(changes.File, save.Path, undo.PageNumber, undo.Length, undo.Before, undo.After,
+                                       undo.Count);
+  record.What = JournalRecord::Kind::kUndo;
+  record.Refers = save.Sequence;
+  if (const std::string problem = AppendRecord(record); !problem.empty()) {
+    return which + "no journal can be kept (" + problem + ")" + unchanged;
+  }
+  using Outcome = JournalledWrite::Outcome;
+  const JournalledWrite done =
+      WriteAfterRecord(changes.File, path, undo.PageNumber, undo.Count, undo.Before, undo.After, &record);
+  switch (done.What) {
+    case Outcome::kWritten: break;
+    case Outcome::kChanged: return which + Changed(save) + unchanged;
+    case Outcome::kShrunk: return which + "the file no longer covers the page" + unchanged;
+    case Outcome::kGone: return which + "the file is no longer at its path" + unchanged;
+    case Outcome::kFailed:
+      return which + done.Place + ": " + std::strerror(done.Error) + (done.OldBytesBack ? unchanged : ".\n");
+  }
+  out << "Undid #" << save.Sequence << " of " << TimeText(save) << " at " << OffsetText(save.Offset) << ": "
+      << ChangeText(save.Offset, save.After, save.Before) << " (journalled as #" << record.Sequence << ")\n";
+  return "";
+}
+
+std::string Saves(size_t count) { return std::to_string(count) + (count == 1 ? " save" : " saves"); }
 
 }  // namespace
 
 int RevertSaves(const std::string& path, int count, std::ostream& out, std::ostream& err) {
-  for (int k = 0; k < count; ++k) {
-    if (const std::string refusal = RevertOne(path, out); !refusal.empty()) {
-      err << refusal;
-      return 1;
-    }
+  SavedChanges changes;
+  LoadSavedChanges(path, PageFile::Access::kReadWrite, changes);
+  const auto refused = [&err](const std::string& why) {
+    err << why;
+    return 1;
+  };
+  if (const std::string refusal = JournalRefusal(path, changes); !refusal.empty()) return refused(refusal);
+  if (!changes.Journal.Found) return refused("quor: " + PathText(path) + " has no journal: no save to undo.\n");
+  const std::vector<const JournalRecord*> saves = OpenSaves(changes, count);
+  if (saves.empty()) return refused("quor: no save of " + PathText(path) + " is left to undo.\n");
+  // All or nothing: fewer saves than asked for is no partial undo.
+  if (saves.size() < static_cast<size_t>(count)) {
+    return refused("quor: only " + Saves(saves.size()) + " of " + PathText(path) +
+                   (saves.size() == 1 ? " is" : " are") + " left to undo, not " + std::to_string(count) + kUnchanged);
+  }
+  if (changes.OpenError != 0) {
+    return refused(Which(*saves.front()) + "cannot open " + PathText(path) + ": " + OpenErrorText(changes.OpenError) +
+                   ".\n");
+  }
+  std::vector<Undo> plan;
+  if (const std::string why = Plan(path, changes, saves, plan); !why.empty()) return refused(why);
+  for (size_t k = 0; k < plan.size(); ++k) {
+    if (const std::string why = Write(path, changes, plan[k], k == 0, out); !why.empty()) return refused(why);
   }
   return 0;
 }

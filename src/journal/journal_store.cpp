@@ -43,6 +43,8 @@ std::string Reason(int error) { return std::strerror(error); }
 std::string Unsafe(const struct stat& info, std::string_view what, bool directory) {
   if (directory && !S_ISDIR(info.st_mode)) return std::string(kFolderName) + " is not a folder";
   if (!directory && !S_ISREG(info.st_mode)) return "journal is not a plain file";
+  // A second name of another file, planted as the journal, is a link as much as a symbolic one.
+  if (!directory && info.st_nlink > 1) return "journal is a hard link";
   if (info.st_uid != ::geteuid()) return std::string(what) + " belongs to another user";
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return std::string(what) + " is writable by others";
   return "";
@@ -175,9 +177,10 @@ std::string OpenLocked(int dir, const std::string& name, bool create, Descriptor
 }
 
 // The journal written anew, with only the newest records that fill at most half
-// of the limit, and record after them; it takes the old one's place at once.
+// of the limit, and record after them; it takes the old one's place at once,
+// and replaced says that it did.
 std::string Rewrite(int dir, const std::string& name, const DecodedJournal& old, const std::string& record,
-                    size_t limit) {
+                    size_t limit, bool& replaced) {
   std::vector<std::string> kept;
   size_t size = record.size();
   for (auto r = old.Records.rbegin(); r != old.Records.rend(); ++r) {
@@ -204,6 +207,7 @@ std::string Rewrite(int dir, const std::string& name, const DecodedJournal& old,
     ::unlinkat(dir, fresh.c_str(), 0);
     return Reason(error);
   }
+  replaced = true;
   // The new name must be as durable as the record in it.
   if (::fsync(dir) != 0) return Reason(errno);
   return "";
@@ -235,12 +239,12 @@ std::string JournalFolder(std::string& problem) {
   return std::string(home) + "/.local/state/" + std::string(kFolderName);
 }
 
-std::string JournalName(const std::string& path) {
+std::string JournalName(const std::string& key) {
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(path)));
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
   // The file's own name, in characters that need no quoting, so that a user can
   // tell the journals apart.
-  std::string own = path.substr(path.rfind('/') + 1, 48);
+  std::string own = key.substr(key.rfind('/') + 1, 48);
   for (char& ch : own) {
     const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
                        ch == '.' || ch == '-' || ch == '_';
@@ -249,10 +253,14 @@ std::string JournalName(const std::string& path) {
   return std::string(hash) + "-" + own + ".journal";
 }
 
-std::string AppendRecord(JournalRecord& record, size_t limit) {
+namespace {
+
+// Appends record; left says, when it fails, whether the record may still be in
+// the journal. Every descriptor is closed and every lock let go on return.
+std::string Append(JournalRecord& record, size_t limit, bool& left) {
   if (record.Path.size() > kMaxRecordPath) return "the path is too long";
   // A write of no bytes changes nothing and needs no record.
-  if (record.Before.empty()) return "";
+  if (record.Before.empty() && !record.IsMark()) return "";
   if (record.Before.size() > kMaxRecordBytes || record.After.size() != record.Before.size()) return "not a page";
   Descriptor dir;
   std::string where;
@@ -264,34 +272,48 @@ std::string AppendRecord(JournalRecord& record, size_t limit) {
   std::string bytes;
   if (const int error = ReadWhole(fd.Get(), bytes); error != 0) return Reason(error);
   const DecodedJournal old = DecodeJournal(bytes);
-  uint64_t last = 0;
-  for (const auto& r : old.Records) last = std::max(last, r.Sequence);
-  record.Sequence = last + 1;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  record.Seconds = now.tv_sec;
-  record.Nanoseconds = static_cast<uint32_t>(now.tv_nsec);
+  if (!record.IsMark()) {
+    uint64_t last = 0;
+    for (const auto& r : old.Records) last = std::max(last, r.Sequence);
+    record.Sequence = last + 1;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    record.Seconds = now.tv_sec;
+    record.Nanoseconds = static_cast<uint32_t>(now.tv_nsec);
+  }
   const std::string encoded = EncodeRecord(record);
-
-  if (bytes.size() + encoded.size() > limit) return Rewrite(dir.Get(), name, old, encoded, limit);
+  if (bytes.size() + encoded.size() > limit) return Rewrite(dir.Get(), name, old, encoded, limit, left);
   int error = WriteWhole(fd.Get(), encoded, static_cast<off_t>(bytes.size()));
-  if (error == 0) error = SyncData(fd.Get());
+  // A mark that the write happened needs no sync of its own: lost, it leaves the
+  // record to the bytes on disk, as after a crash.
+  if (error == 0 && record.What != JournalRecord::Kind::kWritten) error = SyncData(fd.Get());
   if (error != 0) {
     // A record that is not surely on disk is not left to be taken for one.
-    if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
-      // The decoder passes over a torn record; nothing more can be done here.
-    }
+    left = ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0;
     return Reason(error);
   }
   return "";
 }
 
-JournalContents ReadJournal(const std::string& path) {
+}  // namespace
+
+std::string AppendRecord(JournalRecord& record, size_t limit) {
+  bool left = false;
+  std::string problem = Append(record, limit, left);
+  // Left in the journal, a record whose write will not be made must not claim it.
+  if (!problem.empty() && left && !record.IsMark()) {
+    JournalRecord mark = MarkOf(record, false);
+    Append(mark, limit, left);
+  }
+  return problem;
+}
+
+JournalContents ReadJournal(const std::string& key) {
   JournalContents contents;
   Descriptor dir;
   contents.Problem = OpenFolder(false, dir, contents.Where);
   if (!contents.Problem.empty() || dir.Get() < 0) return contents;
-  const std::string name = JournalName(path);
+  const std::string name = JournalName(key);
   contents.Where += "/" + name;
   Descriptor fd;
   contents.Problem = OpenLocked(dir.Get(), name, false, fd);
@@ -305,7 +327,11 @@ JournalContents ReadJournal(const std::string& path) {
   DecodedJournal decoded = DecodeJournal(bytes);
   contents.DamagedBytes = decoded.DamagedBytes;
   for (auto& r : decoded.Records) {
-    if (r.Path == path) contents.Records.push_back(std::move(r));
+    if (r.Path != key) continue;
+    if (std::string why = RecordDamage(r); !why.empty() && contents.Damage.empty()) {
+      contents.Damage = "record #" + std::to_string(r.IsMark() ? r.Refers : r.Sequence) + " (" + why + ")";
+    }
+    (r.IsMark() ? contents.Marks : contents.Records).push_back(std::move(r));
   }
   return contents;
 }

@@ -18,26 +18,32 @@ constexpr size_t kJournalLimit = 4 << 20;
 // there is neither.
 std::string JournalFolder(std::string& problem);
 
-// The journal's name in the folder for the file at path: a hash of the path and
-// the file's own name. The records hold the whole path, so even two paths with
-// the same hash never mix.
-std::string JournalName(const std::string& path);
+// The journal's name in the folder for the file with this key: a hash of the
+// key and the file's own name. The records hold the whole key, so even two keys
+// with the same hash never mix.
+std::string JournalName(const std::string& key);
 
 // Appends record to the journal of record.Path, after giving it the next
-// sequence number and the time, and makes it durable before returning. A journal
-// that would grow past limit first loses its oldest records, down to half the
-// limit. Returns "" or why no journal can be kept, in a few words.
+// sequence number and the time (a mark keeps its record's), and makes it
+// durable before returning. A journal that would grow past limit first loses
+// its oldest records, down to half the limit. Returns "" or why no journal can
+// be kept, in a few words; a record left in the journal all the same is then
+// marked not written, where that can still be done.
 std::string AppendRecord(JournalRecord& record, size_t limit = kJournalLimit);
 
 struct JournalContents {
   bool Found = false;     // there is a journal for the file
   std::string Problem;    // why it cannot be read; empty when it can
+  // Where it is damaged: the first of the file's records that no save can have
+  // written, as "record #N (why)"; empty when there is none.
+  std::string Damage;
   std::string Where;      // the journal's path (or the folder's), for messages
-  std::vector<JournalRecord> Records;  // the file's, oldest first
+  std::vector<JournalRecord> Records;  // the file's saves and undos, oldest first
+  std::vector<JournalRecord> Marks;    // whether they were written, where that is known
   size_t DamagedBytes = 0;
 };
 
-// The journal of the file at path, as it is now.
-JournalContents ReadJournal(const std::string& path);
+// The journal of the file with this key (JournalKeyOf), as it is now.
+JournalContents ReadJournal(const std::string& key);
 
 }  // namespace quor

@@ -2,13 +2,13 @@
 #include "journal/saved_changes.h"
 
 #include <langinfo.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <tuple>
 
 #include "console/cp437.h"
 
@@ -30,12 +30,25 @@ std::string Hex(uint8_t byte) {
 
 }  // namespace
 
-std::vector<RecordFate> FatesOf(const std::vector<JournalRecord>& records, const PageFile& file) {
+std::vector<RecordFate> FatesOf(const JournalContents& journal, const PageFile& file) {
+  const auto& records = journal.Records;
+  // A mark knows its record by number and time together; the newest one counts.
+  using Made = std::tuple<uint64_t, int64_t, uint32_t>;
+  std::map<Made, bool> marked;
+  for (const JournalRecord& m : journal.Marks) {
+    marked[Made{m.Refers, m.Seconds, m.Nanoseconds}] = m.What == JournalRecord::Kind::kWritten;
+  }
   std::vector<RecordFate> fates(records.size());
   // From the newest back: the record that looked at the same page next.
   std::map<int64_t, size_t> nextOnPage;
   for (size_t i = records.size(); i-- > 0;) {
     const JournalRecord& r = records[i];
+    if (const auto mark = marked.find(Made{r.Sequence, r.Seconds, r.Nanoseconds}); mark != marked.end()) {
+      fates[i].Written = mark->second;
+      // A record given up after its look holds bytes from before later writes: no look to judge by.
+      if (fates[i].Written) nextOnPage[r.Offset] = i;
+      continue;
+    }
     const auto next = nextOnPage.find(r.Offset);
     const uint8_t* seen = nullptr;
     size_t count = 0;
@@ -59,35 +72,61 @@ std::vector<RecordFate> FatesOf(const std::vector<JournalRecord>& records, const
     const JournalRecord& r = records[i];
     if (r.What == JournalRecord::Kind::kSave) saves[r.Sequence] = i;
     if (r.What != JournalRecord::Kind::kUndo || !fates[i].Written) continue;
-    if (const auto save = saves.find(r.Undoes); save != saves.end()) fates[save->second].UndoneBy = r.Sequence;
+    if (const auto save = saves.find(r.Refers); save != saves.end()) fates[save->second].UndoneBy = r.Sequence;
   }
   return fates;
 }
 
-void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedChanges& into) {
-  into.Journal = ReadJournal(path);
-  into.OpenError = into.File.Open(path, access);
-  into.Fates = FatesOf(into.Journal.Records, into.File);
+namespace {
+
+// A block device now holding another disk than its journal's records were
+// made on: another size, or a loop device's backing file that is another file.
+std::string AnotherDisk(const SavedChanges& changes) {
+  if (!changes.Identity.BlockDevice || changes.Journal.Records.empty()) return "";
+  const JournalRecord& newest = changes.Journal.Records.back();
+  int64_t size = 0;
+  if (changes.File.Length(size) == 0 && size != newest.FileSize) {
+    return std::to_string(size) + " bytes, its saves were made to one of " + std::to_string(newest.FileSize);
+  }
+  if (changes.Identity.Inode != 0 && newest.Inode != 0 && changes.Identity.Inode != newest.Inode) {
+    return "its backing file is another file than its saves were made to";
+  }
+  return "";
 }
 
-std::string JournalProblemText(const std::string& path, const JournalContents& journal) {
-  return "quor: the journal of " + PathText(path) + " cannot be read (" + journal.Problem + "): " +
-         PathText(journal.Where) + "\n";
+}  // namespace
+
+void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedChanges& into) {
+  into.OpenError = into.File.Open(path, access);
+  into.Identity = IdentityOf(into.File);
+  into.Journal = ReadJournal(JournalKeyOf(path, into.File));
+  // A damaged journal's records say nothing that may be acted on.
+  if (JournalRefusal(path, into).empty()) into.Fates = FatesOf(into.Journal, into.File);
+}
+
+std::string JournalRefusal(const std::string& path, const SavedChanges& changes) {
+  const JournalContents& journal = changes.Journal;
+  const std::string of = "quor: the journal of " + PathText(path);
+  const std::string where = ": " + PathText(journal.Where) + "\n";
+  if (!journal.Problem.empty()) return of + " cannot be read (" + journal.Problem + ")" + where;
+  if (!journal.Damage.empty()) return of + " is damaged at " + journal.Damage + where;
+  if (const std::string another = AnotherDisk(changes); !another.empty()) {
+    return "quor: " + PathText(path) + " now holds another disk (" + another + "), so its journal is not used.\n";
+  }
+  return "";
 }
 
 std::string OpenErrorText(int error) {
   return error == kNotEditableError ? "not a regular file or block device" : std::strerror(error);
 }
 
-JournalRecord RecordOfWrite(const PageFile& file, const std::string& path, int64_t page, int64_t fileSize,
+JournalRecord RecordOfWrite(const PageFile& file, const std::string& key, int64_t page, int64_t fileSize,
                             const Page& before, const Page& after, int count) {
   JournalRecord r;
-  struct stat info;
-  if (::fstat(file.Descriptor(), &info) == 0) {
-    r.Device = info.st_dev;
-    r.Inode = info.st_ino;
-  }
-  r.Path = path;
+  const FileIdentity id = IdentityOf(file);
+  r.Device = id.Device;
+  r.Inode = id.Inode;
+  r.Path = key;
   r.FileSize = fileSize;
   r.Offset = page * PAGE_SIZE;
   r.Before.assign(before.begin(), before.begin() + count);

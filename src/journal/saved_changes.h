@@ -6,44 +6,50 @@
 #include <vector>
 
 #include "core/page_file.h"
+#include "journal/file_identity.h"
 #include "journal/journal_record.h"
 #include "journal/journal_store.h"
 
 namespace quor {
 
 struct RecordFate {
-  // False when the page was never written: the next look at it (the next
-  // record of the page, or the file now) found the bytes from before the write.
+  // False when the page was never written: a mark says so, or, without a mark,
+  // the next look at the page (the next record of the page, or the file now)
+  // found the bytes from before the write.
   bool Written = true;
   uint64_t UndoneBy = 0;  // for a save: the undo that put its bytes back
 
   bool Undone() const { return !Written || UndoneBy != 0; }
 };
 
-// The fate of each record, oldest first. file is the edited file opened for
-// reading, or closed when it cannot be read; the newest record of each page is
-// then taken as written.
-std::vector<RecordFate> FatesOf(const std::vector<JournalRecord>& records, const PageFile& file);
+// The fate of each of the journal's records, oldest first. file is the edited
+// file opened for reading, or closed when it cannot be read; the newest
+// unmarked record of each page is then taken as written.
+std::vector<RecordFate> FatesOf(const JournalContents& journal, const PageFile& file);
 
 // A file's journal, the file itself and the fate of each record.
 struct SavedChanges {
   JournalContents Journal;
   PageFile File;     // open when it could be opened
   int OpenError = 0;  // why it could not
+  FileIdentity Identity;  // of the file opened
   std::vector<RecordFate> Fates;
 };
 
-// Reads the journal of the file at path and opens the file with access.
+// Opens the file at path with access and reads its journal.
 void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedChanges& into);
 
-// What err is told when the journal cannot be read: "quor: the journal of ...".
-std::string JournalProblemText(const std::string& path, const JournalContents& journal);
+// Why the journal must not be used, as err is told ("quor: the journal of ...
+// cannot be read", "... is damaged at record #N", "... now holds another
+// disk"); empty when it may.
+std::string JournalRefusal(const std::string& path, const SavedChanges& changes);
 // Why the file could not be opened, as PageFile::Open reported it.
 std::string OpenErrorText(int error);
 
 // The record of a write of count bytes at the start of page in the open file,
-// before standing for the bytes on disk and after for those written.
-JournalRecord RecordOfWrite(const PageFile& file, const std::string& path, int64_t page, int64_t fileSize,
+// whose journal has key; before stands for the bytes on disk and after for
+// those written.
+JournalRecord RecordOfWrite(const PageFile& file, const std::string& key, int64_t page, int64_t fileSize,
                             const Page& before, const Page& after, int count);
 
 // "2024-05-01 12:34:56", in local time.

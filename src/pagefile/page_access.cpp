@@ -6,6 +6,7 @@
 
 #include "console/cp437.h"
 #include "console/stop.h"
+#include "journal/file_identity.h"
 #include "pagefile/other_file.h"
 #include "pagefile/save_offer.h"
 
@@ -43,6 +44,8 @@ void OpenEditFile(Editor& ed, const std::string& name) {
   const auto access = s.ReadOnly ? PageFile::Access::kReadOnly : PageFile::Access::kReadWrite;
   const int openError = ed.File.Open(name, access);
   if (openError != 0) CouldNotOpen(ed, name, openError);
+  // The title keeps the name as typed; the journal is the file's, by any name.
+  if (!s.ReadOnly && !s.NoJournal) s.JournalKey = JournalKeyOf(name, ed.File);
   const int error = ed.File.Length(s.FileSize);
   if (error != 0) RuntimeErrorStop(ed.Con, error, "length of the file");
   s.LastPage = (s.FileSize - 1) / PAGE_SIZE;

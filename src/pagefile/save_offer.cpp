@@ -2,6 +2,8 @@
 #include "pagefile/save_offer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "console/cp437.h"
 #include "console/stop.h"
 #include "journal/journal_store.h"
+#include "journal/journalled_write.h"
 #include "journal/saved_changes.h"
 #include "pagefile/page_access.h"
 #include "screen/prompt_line.h"
@@ -45,20 +48,33 @@ std::optional<std::string_view> LookAtFile(Editor& ed, Page& onDisk, int64_t& le
 
 // The record of the write, durable in the file's journal before the page is
 // written, so that --revert can put back what the page held on disk: the bytes
-// of the last look, which are those the user agreed to write over. Returns ""
-// or why no journal can be kept.
-std::string Journalled(Editor& ed, const Page& onDisk, int64_t length) {
+// of the last look, which are those the user agreed to write over. Empty, with
+// problem set, when no journal can be kept.
+std::optional<JournalRecord> Journalled(Editor& ed, const Page& onDisk, int64_t length, std::string& problem) {
   const auto& s = ed.State;
   JournalRecord record =
-      RecordOfWrite(ed.File, s.FileName, s.LoadedPage, length, onDisk, s.PageBuffer, s.PageLength);
-  return AppendRecord(record);
+      RecordOfWrite(ed.File, s.JournalKey, s.LoadedPage, length, onDisk, s.PageBuffer, s.PageLength);
+  problem = AppendRecord(record);
+  if (problem.empty()) return record;
+  return std::nullopt;
+}
+
+// A full file system is a condition the user can mend: the page, whose old
+// bytes are back, and its edits stay. Anything else stops the program.
+SaveOutcome Failed(Editor& ed, const JournalledWrite& write) {
+  if (write.OldBytesBack && (write.Error == ENOSPC || write.Error == EDQUOT)) {
+    return Refuse(ed.State, "Could not save page " + std::to_string(ed.State.LoadedPage) + ": " +
+                                ToScreenText(std::strerror(write.Error)) + ". The changes are kept.");
+  }
+  RuntimeErrorStop(ed.Con, write.Error, write.Place);
 }
 
 // Only the page's bytes that belong to the file are written, so the file is never
 // longer than it was, not even for a moment, and never needs cutting back. Another
 // program may cut, move or rewrite the file at any time, also while a question is
-// open: the file is looked at again after every answer, and only a look with
-// nothing left to ask leads to the journal and then the write.
+// open or the journal is being written: the file is looked at after every answer,
+// and the look that decides the write comes after the record is durable, under
+// the file's write turn, immediately before the write.
 SaveOutcome SavePage(Editor& ed) {
   auto& s = ed.State;
   const auto count = static_cast<size_t>(s.PageLength);
@@ -67,9 +83,9 @@ SaveOutcome SavePage(Editor& ed) {
   std::optional<Page> agreed;
   // Agreed to save without a journal: each pass still tries to keep one.
   bool withoutJournal = false;
-  Page onDisk{};
-  int64_t length = 0;
   for (;;) {
+    Page onDisk{};
+    int64_t length = 0;
     if (const auto refusal = LookAtFile(ed, onDisk, length)) return Refuse(s, *refusal);
     if (!same(onDisk, s.DiskPage) && !(agreed && same(onDisk, *agreed))) {
       if (!IsYes(PromptInput(ed, 15, "\aThe page was changed on disk. Overwrite it? Y/N:", "", 1))) {
@@ -78,20 +94,31 @@ SaveOutcome SavePage(Editor& ed) {
       agreed = onDisk;
       continue;
     }
-    if (s.NoJournal) break;
-    const std::string problem = Journalled(ed, onDisk, length);
-    if (problem.empty() || withoutJournal) break;
-    const std::string reason = ToScreenText(problem).substr(0, kReasonWidth);
-    if (!IsYes(PromptInput(ed, 15, "\aNo journal can be kept (" + reason + "). Save anyway? Y/N:", "", 1))) {
-      return Refuse(s, kNoJournal);
+    std::optional<JournalRecord> record;
+    if (!s.NoJournal) {
+      std::string problem;
+      record = Journalled(ed, onDisk, length, problem);
+      if (!record && !withoutJournal) {
+        const std::string reason = ToScreenText(problem).substr(0, kReasonWidth);
+        if (!IsYes(PromptInput(ed, 15, "\aNo journal can be kept (" + reason + "). Save anyway? Y/N:", "", 1))) {
+          return Refuse(s, kNoJournal);
+        }
+        withoutJournal = true;
+        continue;
+      }
     }
-    withoutJournal = true;
+    using Outcome = JournalledWrite::Outcome;
+    const JournalledWrite write = WriteAfterRecord(ed.File, s.FileName, s.LoadedPage, s.PageLength, onDisk,
+                                                   s.PageBuffer, record ? &*record : nullptr);
+    switch (write.What) {
+      case Outcome::kWritten: return SaveOutcome::kGoOn;
+      // Written meanwhile: the look at the top of the loop finds it and asks.
+      case Outcome::kChanged: continue;
+      case Outcome::kShrunk: return Refuse(s, kShrunk);
+      case Outcome::kGone: return Refuse(s, kGone);
+      case Outcome::kFailed: return Failed(ed, write);
+    }
   }
-
-  std::string place;
-  const int error = WritePageDurably(ed.File, s.LoadedPage, s.PageBuffer, onDisk, s.PageLength, place);
-  if (error != 0) RuntimeErrorStop(ed.Con, error, place);
-  return SaveOutcome::kGoOn;
 }
 
 }  // namespace

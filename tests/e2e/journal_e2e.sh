@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# A user saves two pages in the real program, then lists the journal, turns it
-# into a patch that xxd applies to another copy, and undoes the saves from the
-# shell, without a terminal. View-only and --no-journal runs keep no journal.
+# A user saves two pages in the real program, then lists the journal (also by
+# a link's name), turns it into a patch that xxd applies to another copy, and
+# undoes the saves from the shell, without a terminal. View-only and
+# --no-journal runs keep no journal.
 source "$(dirname "$0")/lib.sh"
 
 head -c 1000 /dev/urandom > "$E2E_TMP/disk.img"
@@ -43,6 +44,11 @@ run --history disk.img
 [ "$rc" = 0 ] || fail "--history: exit code $rc: $(cat "$E2E_TMP/err")"
 grep -q "^#2  .*  0x00000080 (128)  0x82: .. → 5A$" "$E2E_TMP/out" || fail "--history: $(cat "$E2E_TMP/out")"
 grep -q "^#1  .*  0x00000000 (0)  0x0: .. .. → 41 42$" "$E2E_TMP/out" || fail "--history: $(cat "$E2E_TMP/out")"
+
+# Every name of the file finds the same journal: a link to it as well.
+ln -s disk.img "$E2E_TMP/link.img"
+run --history link.img
+grep -q "^#2  .*  0x00000080 (128)  0x82: .. → 5A$" "$E2E_TMP/out" || fail "--history through a link: $(cat "$E2E_TMP/out")"
 
 run --patch disk.img
 [ "$rc" = 0 ] && [ ! -s "$E2E_TMP/err" ] || fail "--patch: exit code $rc: $(cat "$E2E_TMP/err")"
