@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "console/cp437.h"
 #include "console/stop.h"
 #include "pagefile/page_access.h"
+#include "screen/frame.h"
 
 namespace quor {
 namespace {
@@ -23,6 +25,29 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 std::string SameFileText(const std::string& file, const std::string& other) {
   return ToScreenText(file) + " and " + ToScreenText(other) + " are the same file: nothing to compare";
+}
+
+std::string Bytes(int64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+// Row 23 says it at the next redraw, or, when a notice of the edited file has
+// the row, at the next look.
+void Say(EditorState& s, std::string news) {
+  (s.Notice.empty() ? s.Notice : s.OtherNews) = std::move(news);
+  s.Redraw = true;
+}
+
+// What keeps the name from naming a file to compare with, or "" when it names
+// the file open; a file now at the name is opened into `fresh`.
+std::string LookAtName(const std::string& name, const struct stat& opened, PageFile& fresh) {
+  struct stat named;
+  if (::stat(name.c_str(), &named) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return " is no longer at its path: the one open is kept";
+  } else if (SameFile(named, opened)) {
+    return {};
+  } else if (fresh.Open(name, PageFile::Access::kReadOnly) == 0) {
+    return {};
+  }
+  return " cannot be opened again: the one open is kept";
 }
 
 }  // namespace
@@ -61,8 +86,35 @@ void RefuseTheSameFile(Editor& ed) {
   FatalError(ed.Con, text, kCouldNotOpenExitCode, text);
 }
 
+bool LookAtOtherFile(Editor& ed) {
+  auto& s = ed.State;
+  if (!s.OtherNews.empty() && s.Notice.empty()) Say(s, std::exchange(s.OtherNews, {}));
+  struct stat opened;
+  if (::fstat(ed.Other.Descriptor(), &opened) != 0) RuntimeErrorStop(ed.Con, errno, "status of the compared file");
+  PageFile fresh;
+  const std::string trouble = LookAtName(s.OtherName, opened, fresh);
+  const bool replaced = fresh.IsOpen();
+  if (replaced) ed.Other = std::move(fresh);
+  int64_t size = 0;
+  if (const int error = ed.Other.Length(size); error != 0) {
+    RuntimeErrorStop(ed.Con, error, "length of the compared file");
+  }
+  const bool resized = size != s.OtherSize;
+  s.OtherSize = size;
+  if (replaced) {
+    Say(s, ComparedName(s) + " was replaced on disk: now " + Bytes(size));
+  } else if (!trouble.empty() && trouble != s.OtherTrouble) {
+    Say(s, ComparedName(s) + trouble);
+  } else if (resized) {
+    Say(s, ComparedName(s) + " changed on disk: now " + Bytes(size));
+  }
+  s.OtherTrouble = trouble;
+  return replaced || resized;
+}
+
 void LoadOtherPage(Editor& ed, int64_t page) {
   auto& s = ed.State;
+  LookAtOtherFile(ed);
   const int64_t left = s.OtherSize - page * PAGE_SIZE;
   const int wanted = static_cast<int>(std::clamp<int64_t>(left, 0, PAGE_SIZE));
   int got = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The file compared against (--compare): opened for reading only before the
-// screen opens, and read a page at a time beside the edited file.
+// screen opens, and read a page at a time beside the edited file, as it is now.
 #include <cstdint>
 #include <string>
 
@@ -24,8 +24,16 @@ void StartComparing(Editor& ed, PageFile other, const std::string& name, int64_t
 // is the other file: a file chosen in the browser is known only now.
 void RefuseTheSameFile(Editor& ed);
 
-// Reads the other file's bytes at the offsets of page into OtherPage. A read
-// that fails stops the program.
+// Looks at the other file as the edited file is looked at before a save: its
+// length, and whether its name still names the file open. Another program may
+// cut, grow or replace it at any time; it is taken as it is now (a file now at
+// its name is opened in its place) and row 23 says so once. Where nothing can
+// be opened at the name, the file open is kept. True when the file compared
+// with is another one now, or has another length.
+bool LookAtOtherFile(Editor& ed);
+
+// Looks at the other file, then reads its bytes at the offsets of page into
+// OtherPage. A read that fails stops the program.
 void LoadOtherPage(Editor& ed, int64_t page);
 
 }  // namespace quor
