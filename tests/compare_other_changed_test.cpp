@@ -238,6 +238,7 @@ struct MidWalk {
   bool forward;
   int64_t from;
   const char* notice;
+  size_t cutBeforeTheKey = 0;  // when not 0, the compared file is cut to this length before the key
 };
 
 // Pieces of 4 KiB on a 200,000-byte file: the walk has looked at one piece
@@ -286,6 +287,13 @@ TEST(OtherChanged, DuringAWalkIsTakenAsItIsNow) {
          return now;
        },
        false, kSize - 1, "o.bin was replaced on disk: now 200000 bytes"},
+      // Two changes in one key: row 23 tells of the file as it is now.
+      {"cut before the key, and again during the walk", kSize,
+       [](const Files& f) {
+         f.Truncate(0);
+         return std::string();
+       },
+       true, 0, "o.bin changed on disk: now 0 bytes", 150000},
   };
   for (const auto& c : cases) {
     for (const int workers : {1, 4}) {
@@ -294,6 +302,7 @@ TEST(OtherChanged, DuringAWalkIsTakenAsItIsNow) {
       files.Rewrite(files.bytes.substr(0, c.initial));
       ComparedEditor<ChangingMidWalk> run(files.file, files.other);
       run.PlaceAt(c.from);
+      if (c.cutBeforeTheKey != 0) files.Truncate(c.cutBeforeTheKey);
       std::string now;
       run.term.change = [&] { now = c.change(files); };
       if (c.forward) {

@@ -29,13 +29,6 @@ std::string SameFileText(const std::string& file, const std::string& other) {
 
 std::string Bytes(int64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
-// Row 23 says it at the next redraw, or, when a notice of the edited file has
-// the row, at the next look.
-void Say(EditorState& s, std::string news) {
-  (s.Notice.empty() ? s.Notice : s.OtherNews) = std::move(news);
-  s.Redraw = true;
-}
-
 // What keeps the name from naming a file to compare with, or "" when it names
 // the file open; a file now at the name is opened into `fresh`.
 std::string LookAtName(const std::string& name, const struct stat& opened, PageFile& fresh) {
@@ -86,9 +79,9 @@ void RefuseTheSameFile(Editor& ed) {
   FatalError(ed.Con, text, kCouldNotOpenExitCode, text);
 }
 
-bool LookAtOtherFile(Editor& ed) {
+bool LookAtOtherFile(Editor& ed, std::string& news) {
   auto& s = ed.State;
-  if (!s.OtherNews.empty() && s.Notice.empty()) Say(s, std::exchange(s.OtherNews, {}));
+  if (!s.OtherNews.empty() && s.Notice.empty()) SayOfOtherFile(s, std::exchange(s.OtherNews, {}));
   struct stat opened;
   if (::fstat(ed.Other.Descriptor(), &opened) != 0) RuntimeErrorStop(ed.Con, errno, "status of the compared file");
   PageFile fresh;
@@ -102,19 +95,24 @@ bool LookAtOtherFile(Editor& ed) {
   const bool resized = size != s.OtherSize;
   s.OtherSize = size;
   if (replaced) {
-    Say(s, ComparedName(s) + " was replaced on disk: now " + Bytes(size));
+    news = ComparedName(s) + " was replaced on disk: now " + Bytes(size);
   } else if (!trouble.empty() && trouble != s.OtherTrouble) {
-    Say(s, ComparedName(s) + trouble);
+    news = ComparedName(s) + trouble;
   } else if (resized) {
-    Say(s, ComparedName(s) + " changed on disk: now " + Bytes(size));
+    news = ComparedName(s) + " changed on disk: now " + Bytes(size);
   }
   s.OtherTrouble = trouble;
   return replaced || resized;
 }
 
-void LoadOtherPage(Editor& ed, int64_t page) {
+void SayOfOtherFile(EditorState& s, std::string news) {
+  if (news.empty()) return;
+  (s.Notice.empty() ? s.Notice : s.OtherNews) = std::move(news);
+  s.Redraw = true;
+}
+
+void ReadOtherPage(Editor& ed, int64_t page) {
   auto& s = ed.State;
-  LookAtOtherFile(ed);
   const int64_t left = s.OtherSize - page * PAGE_SIZE;
   const int wanted = static_cast<int>(std::clamp<int64_t>(left, 0, PAGE_SIZE));
   int got = 0;
@@ -124,6 +122,13 @@ void LoadOtherPage(Editor& ed, int64_t page) {
     if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", page) + " of the compared file");
   }
   s.OtherLength = static_cast<int16_t>(got);
+}
+
+void LoadOtherPage(Editor& ed, int64_t page) {
+  std::string news;
+  LookAtOtherFile(ed, news);
+  SayOfOtherFile(ed.State, std::move(news));
+  ReadOtherPage(ed, page);
 }
 
 }  // namespace quor
