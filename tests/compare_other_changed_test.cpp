@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "compare/difference_keys.h"
 #include "compare_support.h"
@@ -39,7 +40,7 @@ std::string Line23(const std::string& text) { return text + std::string(74 - tex
 struct Files {
   explicit Files(size_t size) : bytes(CountingBytes(size)) {}
   // A file differing from the edited one at these offsets, cut or grown to `size`.
-  std::string Differing(std::initializer_list<size_t> at, size_t size) const {
+  std::string Differing(const std::vector<size_t>& at, size_t size) const {
     std::string changed = bytes;
     for (const size_t k : at) changed[k] ^= 0x20;
     changed.resize(size, 'x');
@@ -66,13 +67,13 @@ struct Files {
 };
 
 // A session on the edited file compared with o.bin, where `change` happens
-// just before key number `at`.
+// just before the first key.
 struct ChangedBetweenKeys : test::Session {
-  ChangedBetweenKeys(std::string_view keys, const Files& files, int at, const std::function<void()>& change)
+  ChangedBetweenKeys(std::string_view keys, const Files& files, const std::function<void()>& change)
       : Session(keys) {
     const std::string complaint = CompareWith(files.other, files.file);
     if (!complaint.empty()) ADD_FAILURE() << complaint;
-    Term.Before(at, change);
+    Term.Before(1, change);
     out = Run(files.file);
   }
   int64_t Offset() const { return CursorAt(Ed.State); }
@@ -136,7 +137,7 @@ TEST(OtherChanged, BetweenKeysIsTakenAsItIsNow) {
     SCOPED_TRACE(c.name);
     Files files(4000);
     files.Rewrite(files.bytes.substr(0, c.initial));
-    ChangedBetweenKeys run(c.keys, files, 1, [&] { c.change(files); });
+    ChangedBetweenKeys run(c.keys, files, [&] { c.change(files); });
     ASSERT_TRUE(run.out.ScriptRanOut) << run.out.Report;
     EXPECT_EQ(run.Offset(), c.offset);
     EXPECT_EQ(run.Row(23, 3, 76), Line23(c.row23));
@@ -208,7 +209,9 @@ TEST(OtherChanged, NewsThatFindsRow23TakenComesAtTheNextLook) {
     ASSERT_EQ(::truncate(files.file.c_str(), 200), 0);
     files.Truncate(150);
   });
-  run.Term.Before(2, [&] { EXPECT_EQ(run.Row(23, 3, 76), Line23("The file has shrunk on disk: this page shows what is left of it.")); });
+  run.Term.Before(2, [&] {
+    EXPECT_EQ(run.Row(23, 3, 76), Line23("The file has shrunk on disk: this page shows what is left of it."));
+  });
   ASSERT_TRUE(run.Run(files.file).ScriptRanOut);
   EXPECT_EQ(run.Row(23, 3, 76), Line23("o.bin changed on disk: now 150 bytes"));
 }
@@ -231,10 +234,38 @@ class ChangingMidWalk : public test::ScriptTerminal {
   int changes = 0;
 };
 
+// Another program's change during the walk; gives the compared file's bytes afterwards.
+using Change = std::function<std::string(const Files&)>;
+
+Change CutTo(size_t size) {
+  return [size](const Files& f) {
+    f.Truncate(size);
+    return f.bytes.substr(0, size);
+  };
+}
+
+Change ReplacedDifferingAt(std::vector<size_t> at) {
+  return [at](const Files& f) {
+    const std::string now = f.Differing(at, f.bytes.size());
+    f.Replace(now);
+    return now;
+  };
+}
+
+// Grown in place to the edited file's length, differing at `at`.
+Change GrownDifferingAt(size_t at) {
+  return [at](const Files& f) {
+    const std::string now = f.Differing({at}, f.bytes.size());
+    const auto end = static_cast<size_t>(test::SizeOf(f.other));
+    test::WriteAt(f.other, static_cast<int64_t>(end), now.substr(end));
+    return now;
+  };
+}
+
 struct MidWalk {
   const char* name;
   size_t initial;  // the compared file's length at the start, a copy of the edited file's first bytes
-  std::function<std::string(const Files&)> change;  // gives the compared file's bytes afterwards
+  Change change;
   bool forward;
   int64_t from;
   const char* notice;
@@ -247,53 +278,19 @@ struct MidWalk {
 TEST(OtherChanged, DuringAWalkIsTakenAsItIsNow) {
   constexpr size_t kSize = 200000;
   const MidWalk cases[] = {
-      {"cut to nothing", kSize,
-       [](const Files& f) {
-         f.Truncate(0);
-         return std::string();
-       },
-       true, 0, "o.bin changed on disk: now 0 bytes"},
-      {"cut to 100000 bytes", kSize,
-       [](const Files& f) {
-         f.Truncate(100000);
-         return f.bytes.substr(0, 100000);
-       },
-       true, 0, "o.bin changed on disk: now 100000 bytes"},
-      {"cut to 100000 bytes, Ctrl-R from the end", kSize,
-       [](const Files& f) {
-         f.Truncate(100000);
-         return f.bytes.substr(0, 100000);
-       },
-       false, kSize - 1, "o.bin changed on disk: now 100000 bytes"},
-      {"grown past its old end", 100000,
-       [](const Files& f) {
-         const std::string now = f.Differing({150000}, kSize);
-         test::WriteAt(f.other, 100000, now.substr(100000));
-         return now;
-       },
-       true, 0, "o.bin changed on disk: now 200000 bytes"},
+      {"cut to nothing", kSize, CutTo(0), true, 0, "o.bin changed on disk: now 0 bytes"},
+      {"cut to 100000 bytes", kSize, CutTo(100000), true, 0, "o.bin changed on disk: now 100000 bytes"},
+      {"cut to 100000 bytes, Ctrl-R from the end", kSize, CutTo(100000), false, kSize - 1,
+       "o.bin changed on disk: now 100000 bytes"},
+      {"grown past its old end", 100000, GrownDifferingAt(150000), true, 0, "o.bin changed on disk: now 200000 bytes"},
       // Its first difference lies where the walk had already been.
-      {"replaced by rename", kSize,
-       [](const Files& f) {
-         const std::string now = f.Differing({3000, 150000}, kSize);
-         f.Replace(now);
-         return now;
-       },
-       true, 0, "o.bin was replaced on disk: now 200000 bytes"},
-      {"replaced by rename, Ctrl-R", kSize,
-       [](const Files& f) {
-         const std::string now = f.Differing({3000, 150000}, kSize);
-         f.Replace(now);
-         return now;
-       },
-       false, kSize - 1, "o.bin was replaced on disk: now 200000 bytes"},
+      {"replaced by rename", kSize, ReplacedDifferingAt({3000, 150000}), true, 0,
+       "o.bin was replaced on disk: now 200000 bytes"},
+      {"replaced by rename, Ctrl-R", kSize, ReplacedDifferingAt({3000, 150000}), false, kSize - 1,
+       "o.bin was replaced on disk: now 200000 bytes"},
       // Two changes in one key: row 23 tells of the file as it is now.
-      {"cut before the key, and again during the walk", kSize,
-       [](const Files& f) {
-         f.Truncate(0);
-         return std::string();
-       },
-       true, 0, "o.bin changed on disk: now 0 bytes", 150000},
+      {"cut before the key, and again during the walk", kSize, CutTo(0), true, 0,
+       "o.bin changed on disk: now 0 bytes", 150000},
   };
   for (const auto& c : cases) {
     for (const int workers : {1, 4}) {
