@@ -22,6 +22,7 @@
 #include "compare_support.h"
 #include "console/stop.h"
 #include "pagefile/save_offer.h"
+#include "support/fault_injection.h"
 #include "support/resident_memory.h"
 #include "support/temp_files.h"
 
@@ -321,28 +322,26 @@ TEST(DifferenceWalk, EscStopsALongWalkWhereItHasCome) {
 
 // A read that fails stops the program with the report a failed page read gives
 // (the page where the read began), naming the compared file when it is that
-// one's: the descriptor is made to name a directory, which cannot be read.
+// one's. The reads that fail are the walk's, below the page in memory.
 TEST(DifferenceWalk, AFailedReadStopsTheProgram) {
   TempDir dir;
   const std::string path = dir.Write("a.bin", std::string(20000, 'a'));
   const std::string other = dir.Write("b.bin", std::string(20000, 'a'));
-  ASSERT_EQ(::mkdir(dir.PathOf("d").c_str(), 0700), 0);
   const struct {
     bool otherFails;
     bool forward;
     const char* report;
   } cases[] = {
-      {false, true, "Runtime error 021 at read of page 32."},
-      {true, true, "Runtime error 021 at read of page 32 of the compared file."},
-      {true, false, "Runtime error 021 at read of page 0 of the compared file."},
+      {false, true, "Runtime error 005 at read of page 32."},
+      {true, true, "Runtime error 005 at read of page 32 of the compared file."},
+      {true, false, "Runtime error 005 at read of page 0 of the compared file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.report);
     ComparedEditor<> run(path, other);
     run.PlaceAt(5000);
-    const int directory = ::open(dir.PathOf("d").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(::dup2(directory, (c.otherFails ? run.ed.Other : run.ed.File).Descriptor()), 0);
-    ::close(directory);
+    test::FaultPlan plan(
+        {test::Fault::Failing(test::Call::kPread, EIO).At(c.otherFails ? other : path).BelowOffset(39 * 128).Always()});
     try {
       if (c.forward) {
         NextDifference(run.ed);
@@ -351,9 +350,10 @@ TEST(DifferenceWalk, AFailedReadStopsTheProgram) {
       }
       ADD_FAILURE() << "ended as if nothing had happened, on " << run.Offset();
     } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.ExitCode, EISDIR);
+      EXPECT_EQ(stop.ExitCode, EIO);
       EXPECT_EQ(stop.Report, c.report);
     }
+    EXPECT_GE(plan.Hits(), 1);
   }
 }
 

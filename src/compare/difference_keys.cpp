@@ -1,21 +1,48 @@
 // SPDX-License-Identifier: MIT
 #include "compare/difference_keys.h"
 
+#include <string>
+#include <utility>
+
 #include "navigation/jump_back.h"
 #include "navigation/place_cursor.h"
+#include "pagefile/other_file.h"
 
 namespace quor {
 namespace {
+
+// A compared file that changes during every walk (one being written) gets the
+// answer of the last of these.
+constexpr int kMostWalks = 4;
+
+// The compared file as it is now, and the page's bytes of it, so that whether
+// the cursor stands in a run is decided on the bytes the walk reads; the marks
+// follow them.
+void TakeOtherAsItIsNow(Editor& ed, std::string& news) {
+  auto& s = ed.State;
+  LookAtOtherFile(ed, news);
+  const Page before = s.OtherPage;
+  const int16_t length = s.OtherLength;
+  ReadOtherPage(ed, s.LoadedPage);
+  if (s.OtherPage != before || s.OtherLength != length) s.Redraw = true;
+}
 
 void GoToDifference(Editor& ed, bool forward, size_t pieceBytes, int workers) {
   auto& s = ed.State;
   if (!s.Comparing || s.PageLength <= 0) return;
   const int64_t cursor = CursorAt(s);
   WalkEnd end;
-  {
-    DifferenceWalk walk(ed, pieceBytes, workers);
-    end = forward ? NextRunStart(walk, s, cursor) : PreviousRunStart(walk, cursor);
+  std::string news;  // of the last change, the file as it is now
+  for (int walks = 1;; ++walks) {
+    TakeOtherAsItIsNow(ed, news);
+    {
+      DifferenceWalk walk(ed, pieceBytes, workers);
+      end = forward ? NextRunStart(walk, s, cursor) : PreviousRunStart(walk, cursor);
+    }
+    // Changed while the walk read it: what the walk found may belong to the file as it was.
+    if (end.What == WalkEnd::Kind::kStopped || walks == kMostWalks || !LookAtOtherFile(ed, news)) break;
   }
+  SayOfOtherFile(s, std::move(news));
   if (end.What == WalkEnd::Kind::kNone) {
     s.Note = RowNote{std::string(kNoMoreDifferences), ""};
     s.Redraw = true;

@@ -83,14 +83,18 @@ struct EditorState {
   ValueType LastValueType = ValueType::kU8;
   std::string ValueText;  // the text last typed at the Value prompt
 
-  // With --compare: the file compared against, its length when it was opened,
-  // and its bytes at the offsets of the page in memory, of which it has
-  // OtherLength; a byte of the page past them differs.
+  // With --compare: the file compared against, its length when it was last
+  // looked at, and its bytes at the offsets of the page in memory, of which it
+  // has OtherLength; a byte of the page past them differs.
   bool Comparing = false;
   std::string OtherName;
   int64_t OtherSize = 0;
   Page OtherPage{};
   int16_t OtherLength = 0;
+  // What keeps the name from being opened again, as last said on row 23, so
+  // that it is said once; and news of the file that row 23 had no room for yet.
+  std::string OtherTrouble;
+  std::string OtherNews;
 };
 
 }  // namespace quor

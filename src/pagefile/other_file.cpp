@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "console/cp437.h"
 #include "console/stop.h"
 #include "pagefile/page_access.h"
+#include "screen/frame.h"
 
 namespace quor {
 namespace {
@@ -23,6 +25,22 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 std::string SameFileText(const std::string& file, const std::string& other) {
   return ToScreenText(file) + " and " + ToScreenText(other) + " are the same file: nothing to compare";
+}
+
+std::string Bytes(int64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+// What keeps the name from naming a file to compare with, or "" when it names
+// the file open; a file now at the name is opened into `fresh`.
+std::string LookAtName(const std::string& name, const struct stat& opened, PageFile& fresh) {
+  struct stat named;
+  if (::stat(name.c_str(), &named) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return " is no longer at its path: the one open is kept";
+  } else if (SameFile(named, opened)) {
+    return {};
+  } else if (fresh.Open(name, PageFile::Access::kReadOnly) == 0) {
+    return {};
+  }
+  return " cannot be opened again: the one open is kept";
 }
 
 }  // namespace
@@ -61,7 +79,39 @@ void RefuseTheSameFile(Editor& ed) {
   FatalError(ed.Con, text, kCouldNotOpenExitCode, text);
 }
 
-void LoadOtherPage(Editor& ed, int64_t page) {
+bool LookAtOtherFile(Editor& ed, std::string& news) {
+  auto& s = ed.State;
+  if (!s.OtherNews.empty() && s.Notice.empty()) SayOfOtherFile(s, std::exchange(s.OtherNews, {}));
+  struct stat opened;
+  if (::fstat(ed.Other.Descriptor(), &opened) != 0) RuntimeErrorStop(ed.Con, errno, "status of the compared file");
+  PageFile fresh;
+  const std::string trouble = LookAtName(s.OtherName, opened, fresh);
+  const bool replaced = fresh.IsOpen();
+  if (replaced) ed.Other = std::move(fresh);
+  int64_t size = 0;
+  if (const int error = ed.Other.Length(size); error != 0) {
+    RuntimeErrorStop(ed.Con, error, "length of the compared file");
+  }
+  const bool resized = size != s.OtherSize;
+  s.OtherSize = size;
+  if (replaced) {
+    news = ComparedName(s) + " was replaced on disk: now " + Bytes(size);
+  } else if (!trouble.empty() && trouble != s.OtherTrouble) {
+    news = ComparedName(s) + trouble;
+  } else if (resized) {
+    news = ComparedName(s) + " changed on disk: now " + Bytes(size);
+  }
+  s.OtherTrouble = trouble;
+  return replaced || resized;
+}
+
+void SayOfOtherFile(EditorState& s, std::string news) {
+  if (news.empty()) return;
+  (s.Notice.empty() ? s.Notice : s.OtherNews) = std::move(news);
+  s.Redraw = true;
+}
+
+void ReadOtherPage(Editor& ed, int64_t page) {
   auto& s = ed.State;
   const int64_t left = s.OtherSize - page * PAGE_SIZE;
   const int wanted = static_cast<int>(std::clamp<int64_t>(left, 0, PAGE_SIZE));
@@ -72,6 +122,13 @@ void LoadOtherPage(Editor& ed, int64_t page) {
     if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", page) + " of the compared file");
   }
   s.OtherLength = static_cast<int16_t>(got);
+}
+
+void LoadOtherPage(Editor& ed, int64_t page) {
+  std::string news;
+  LookAtOtherFile(ed, news);
+  SayOfOtherFile(ed.State, std::move(news));
+  ReadOtherPage(ed, page);
 }
 
 }  // namespace quor

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The file compared against (--compare): opened for reading only before the
-// screen opens, and read a page at a time beside the edited file.
+// screen opens, and read a page at a time beside the edited file, as it is now.
 #include <cstdint>
 #include <string>
 
@@ -24,8 +24,24 @@ void StartComparing(Editor& ed, PageFile other, const std::string& name, int64_t
 // is the other file: a file chosen in the browser is known only now.
 void RefuseTheSameFile(Editor& ed);
 
+// Looks at the other file as the edited file is looked at before a save: its
+// length, and whether its name still names the file open. Another program may
+// cut, grow or replace it at any time; it is taken as it is now (a file now at
+// its name is opened in its place), and news gets what row 23 is to say of the
+// change (left as it is when there is none to say). Where nothing can be opened
+// at the name, the file open is kept, and that is news only the first time.
+// True when the file compared with is another one now, or has another length.
+bool LookAtOtherFile(Editor& ed, std::string& news);
+
+// Row 23 says the news at the next redraw or, when a notice of the edited file
+// has the row, at the next look. Nothing when news is empty.
+void SayOfOtherFile(EditorState& s, std::string news);
+
 // Reads the other file's bytes at the offsets of page into OtherPage. A read
 // that fails stops the program.
+void ReadOtherPage(Editor& ed, int64_t page);
+
+// A page load's part: looks at the other file, says what changed, and reads the page's bytes.
 void LoadOtherPage(Editor& ed, int64_t page);
 
 }  // namespace quor

@@ -67,10 +67,10 @@ void GoToPage(Editor& ed, int64_t page) {
   const int error = ed.File.ReadPage(page, s.PageBuffer, wanted, got);
   // Stop before the bytes of the page held so far could be shown or saved as these.
   if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", page));
-  if (s.Comparing) LoadOtherPage(ed, page);
   // Bytes the file no longer has are shaded like those past its end: nothing
   // else may stand in for them.
   if (got < wanted) s.Notice = "The file has shrunk on disk: this page shows what is left of it.";
+  if (s.Comparing) LoadOtherPage(ed, page);
   s.DiskPage = s.PageBuffer;
   s.CurrentPage = page;
   s.PageLength = static_cast<int16_t>(got);

@@ -59,13 +59,21 @@ std::string DisplayName(std::string_view fileName, size_t width) {
   return name.substr(0, width - 1 - end) + "~" + name.substr(name.size() - end);
 }
 
+namespace {
+
+std::string_view AgainstLabel(const EditorState& s) { return s.ReadOnly ? "VIEW ONLY - against " : "against "; }
+
+}  // namespace
+
+std::string ComparedName(const EditorState& s) {
+  // The free end of the bar after its label, and after at least two blanks.
+  return DisplayName(s.OtherName, kTitleBar.size() - kTitleStart - 2 - AgainstLabel(s).size());
+}
+
 std::string TitleBar(const EditorState& s) {
   if (!s.Comparing) return std::string(s.ReadOnly ? kViewOnlyTitleBar : kTitleBar);
-  // The free end of the bar names the file compared with, right-aligned as the
-  // usual text is, after at least two blanks.
-  std::string said = s.ReadOnly ? "VIEW ONLY - against " : "against ";
-  const size_t room = kTitleBar.size() - kTitleStart - 2 - said.size();
-  said += DisplayName(s.OtherName, room);
+  // The free end of the bar names the file compared with, right-aligned as the usual text is.
+  const std::string said = std::string(AgainstLabel(s)) + ComparedName(s);
   const std::string gap(kTitleBar.size() - kTitleStart - said.size(), ' ');
   return std::string(kTitleBar.substr(0, kTitleStart)) + gap + said;
 }

@@ -24,6 +24,8 @@ std::string DisplayName(std::string_view fileName, size_t width = 31);
 // The 64 characters of the title bar: view-only or not, and with --compare the
 // name of the file compared with.
 std::string TitleBar(const EditorState& s);
+// That name as the title bar shows it, cut to its room there.
+std::string ComparedName(const EditorState& s);
 
 // Draws the whole frame and header once; leaves TextAttr at 15.
 void DrawScreen(Editor& ed);

@@ -3,6 +3,7 @@
 # --compare in a real terminal: a copy of a real binary with one byte patched,
 # against the original. Ctrl-N lands on the byte, its cells carry the mark and
 # row 25 shows the original's byte; on each terminal type, and without colour.
+# Then the compared file changed by another program while quor runs.
 source "$(dirname "$0")/lib.sh"
 
 original="$E2E_TMP/original.bin"
@@ -77,6 +78,39 @@ for run in xterm-256color screen tmux-256color linux no-color; do
   expect_restored
 done
 QUOR=$real_quor
+
+# Another program cuts, replaces and removes the compared file while quor runs:
+# row 23 says so once, and Ctrl-N goes by the file as it is now.
+edited="$E2E_TMP/edited.bin"
+compared="$E2E_TMP/compared.bin"
+head -c 4000 "$original" > "$edited"
+cp "$edited" "$compared"
+start_quor -c "$compared" "$edited"
+wait_row 2 "against compared.bin"
+position 0
+truncate -s 64 "$compared"
+keys C-n
+wait_row 23 "compared.bin changed on disk: now 64 bytes"
+position 64
+wait_row 25 "vs -- ---   64 diff"
+cp "$edited" "$E2E_TMP/new.bin"
+printf 'X' | dd of="$E2E_TMP/new.bin" bs=1 seek=500 conv=notrunc status=none
+[ "$(od -An -c -j 500 -N1 "$edited" | tr -d ' ')" = X ] && fail "the new file does not differ at 500"
+mv "$E2E_TMP/new.bin" "$compared"
+keys C-n
+wait_row 23 "compared.bin was replaced on disk: now 4000 bytes"
+position 500
+wait_row 25 "vs 58  88    1 diff"
+rm "$compared"
+keys C-n
+wait_row 23 "compared.bin is no longer at its path: the one open is kept"
+keys C-n
+wait_row 23 "No more differences"
+position 500
+keys F10
+wait_for "Really Quit?"
+keys y
+expect_exit 0
 
 # Nothing to compare with: a clear word and exit code 1, before the screen opens.
 start_quor -c "$E2E_TMP/missing.bin" "$patched"
