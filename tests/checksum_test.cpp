@@ -184,7 +184,10 @@ TEST(SumSelection, OnlyTheSumsAskedForAreGiven) {
     SumAccumulator sums({info.Kind});
     sums.Add(bytes);
     const SumResults got = sums.Results();
-    for (const SumInfo& other : SumTable()) EXPECT_EQ(got.Has(other.Kind), other.Kind == info.Kind) << other.Name;
+    for (const SumInfo& other : SumTable()) {
+      EXPECT_EQ(got.Has(other.Kind), other.Kind == info.Kind) << other.Name;
+      EXPECT_EQ(got.Hex(other.Kind).size(), other.Kind == info.Kind ? 2 * other.Width : 0) << other.Name;
+    }
   }
   SumAccumulator none{SumSet{}};
   none.Add(bytes);

@@ -64,6 +64,7 @@ std::vector<Damage> Cases() {
       {"XxdHalfAByte", "00000000: 4142\n\n00000002: 414\n", "line 3: half a byte in \"414\""},
       {"XxdNotHex", "00000000: 41 zz\n", "line 1: not understood: \"zz\""},
       {"XxdOffsetTooLarge", "8000000000000000: 41\n", "line 1: the offset \"8000000000000000: 41\" is too large"},
+      {"XxdBytesPast2To63", "7ffffffffffffffe: 4142\n", "line 1: the offset \"7ffffffffffffffe: 4142\" is too large"},
       {"XxdControlCodesQuoted", "\x1B[2J and a long text after them\n",
        "line 1: not understood: \"\\x1B[2J and a long text aft...\""},
       {"XxdPastTheEnd", "00000000: 41\r\n0000003f: 4142\r\n",

@@ -80,6 +80,11 @@ const EVP_MD* MethodOf(Sum kind) {
 
 }  // namespace
 
+const std::vector<uint8_t>& SumResults::Bytes(Sum sum) const {
+  static const std::vector<uint8_t> none;
+  return Has(sum) ? *values_[IndexOf(sum)] : none;
+}
+
 std::string SumResults::Hex(Sum sum) const {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
@@ -96,7 +101,10 @@ uint64_t SumResults::Number(Sum sum) const {
   return value;
 }
 
-SumAccumulator::SumAccumulator(SumSet wanted) : wanted_(wanted) {
+SumAccumulator::SumAccumulator(SumSet wanted)
+    : wanted_(wanted),
+      byteSums_(wanted.Has(Sum::kSum8) || wanted.Has(Sum::kSum8Neg) || wanted.Has(Sum::kSum16) ||
+                wanted.Has(Sum::kSum16Neg) || wanted.Has(Sum::kSum32) || wanted.Has(Sum::kSum32Neg)) {
   for (const Sum kind : {Sum::kMd5, Sum::kSha1, Sum::kSha256}) {
     if (!wanted_.Has(kind)) continue;
     digests_.push_back({kind, EVP_MD_CTX_new()});
@@ -128,10 +136,7 @@ void SumAccumulator::Add(std::span<const uint8_t> bytes) {
   if (wanted_.Has(Sum::kCrc32)) crc32_ = static_cast<uint32_t>(crc32_z(crc32_, bytes.data(), bytes.size()));
   if (wanted_.Has(Sum::kCrc32c)) crc32c_ = Crc32c(crc32c_, bytes.data(), bytes.size());
   if (wanted_.Has(Sum::kAdler32)) adler32_ = static_cast<uint32_t>(adler32_z(adler32_, bytes.data(), bytes.size()));
-  if (wanted_.Has(Sum::kSum8) || wanted_.Has(Sum::kSum8Neg) || wanted_.Has(Sum::kSum16) ||
-      wanted_.Has(Sum::kSum16Neg) || wanted_.Has(Sum::kSum32) || wanted_.Has(Sum::kSum32Neg)) {
-    total_ += ByteTotal(bytes.data(), bytes.size());
-  }
+  if (byteSums_) total_ += ByteTotal(bytes.data(), bytes.size());
   for (Digest& digest : digests_) {
     if (digest.Context != nullptr && EVP_DigestUpdate(digest.Context, bytes.data(), bytes.size()) != 1) {
       Drop(digest, "go on with");

@@ -21,8 +21,9 @@ class SumResults {
  public:
   // False for a sum not asked for, or one libcrypto would not compute.
   bool Has(Sum sum) const { return values_[IndexOf(sum)].has_value(); }
-  // As the sum is written: most significant byte first; a digest's bytes in order.
-  const std::vector<uint8_t>& Bytes(Sum sum) const { return *values_[IndexOf(sum)]; }
+  // As the sum is written: most significant byte first; a digest's bytes in
+  // order. None where !Has(sum).
+  const std::vector<uint8_t>& Bytes(Sum sum) const;
   // Lower-case hexadecimal, as sha256sum prints it.
   std::string Hex(Sum sum) const;
   // The value of a sum of at most 8 bytes.
@@ -60,6 +61,7 @@ class SumAccumulator {
   void Drop(Digest& digest, const char* step);
 
   SumSet wanted_;
+  bool byteSums_;  // any of the sums of the bytes
   uint64_t length_ = 0;
   uint32_t crc32_ = 0;
   uint32_t crc32c_ = 0;

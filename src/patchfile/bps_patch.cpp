@@ -219,6 +219,7 @@ bool Step(NumberReader& in, int64_t& offset, int64_t limit) {
 PatchRecords ApplyBps(std::string_view patch, int64_t fileLength, const ReadBytes& readSource) {
   if (patch.substr(0, 4) != "BPS1") return {std::nullopt, "this is not a BPS patch: it does not begin with BPS1"};
   if (patch.size() < 4 + 3 + kTrailer) return Damaged("it is too short to be one");
+  if (!readSource) return {std::nullopt, "a BPS patch cannot be applied without the file's bytes to read"};
   const auto* bytes = reinterpret_cast<const uint8_t*>(patch.data());
   const uint32_t ownCrc = LittleEndian32(patch, patch.size() - 4);
   if (const uint32_t crc = Crc32(0, bytes, patch.size() - 4); crc != ownCrc) {

@@ -75,6 +75,9 @@ std::optional<std::string> ReadLine(std::string_view text, Line& line) {
     }
     groups.push_back((p - from) / 2);
   }
+  if (line.Bytes.size() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - offset) {
+    return "the offset " + patchfile::Quoted(start) + " is too large";
+  }
   const std::string_view rest = text.substr(p);
   size_t blanks = 0;
   while (blanks < rest.size() && IsBlank(rest[blanks])) ++blanks;
