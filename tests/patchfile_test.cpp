@@ -125,7 +125,8 @@ TEST(XxdLines, ADumpMadeByXxdApplies) {
   test::TempDir dir;
   const Bytes source = RandomBytes(3000, 5);
   Bytes target = ChangedCopy(source, 6);
-  std::copy_n("  text with two  blanks, \\ and \"quotes\"", 40, target.begin() + 100);
+  const std::string text = "  text with two  blanks, \\ and \"quotes\"";  // in the text column
+  std::copy(text.begin(), text.end(), target.begin() + 100);
   const std::string dumped = dir.Write("target.bin", Text(target));
   struct Layout {
     const char* options;
