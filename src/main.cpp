@@ -19,6 +19,7 @@
 #include "console/curses_terminal.h"
 #include "console/stop.h"
 #include "editor/command_line.h"
+#include "editor/install_commands.h"
 #include "editor/journal_command.h"
 #include "editor/startup.h"
 #include "pagefile/other_file.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   std::string report;
   {
     quor::Editor editor(console);
+    quor::InstallCommands(editor);
     editor.State.ReadOnly = line.ReadOnly;
     editor.State.NoJournal = line.NoJournal;
     if (line.CompareWith) quor::StartComparing(editor, std::move(other), *line.CompareWith, otherSize);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/install_commands.h"
 #include "editor/startup.h"
 #include "matcher/search_pattern.h"
 #include "pagefile/page_access.h"
@@ -144,6 +145,7 @@ class WorkTerminal : public Terminal {
 struct WholeRun {
   WholeRun(std::string_view script, std::string_view duringWork, const std::string& path) : term(script, duringWork) {
     term.Watch(con);
+    InstallCommands(ed);
     try {
       RunQuorlin(ed, path);
       ADD_FAILURE() << "the program ended";

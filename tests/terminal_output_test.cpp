@@ -15,6 +15,7 @@
 #include "console/curses_view.h"
 #include "core/editor.h"
 #include "curses_pipe_screen.h"
+#include "editor/install_commands.h"
 #include "editor/startup.h"
 #include "support/key_script.h"
 #include "support/script_terminal.h"
@@ -83,6 +84,7 @@ std::vector<size_t> SentPerKey(InspectorView view) {
   CountingTerminal term("xterm-256color", keys);
   Console con(term);
   Editor ed(con);
+  InstallCommands(ed);
   ed.State.Inspector = view;
   EXPECT_THROW(RunQuorlin(ed, file), test::ScriptEnded);
   EXPECT_GT(term.FirstScreen(), 2000u) << "the whole screen is sent first";

@@ -13,8 +13,6 @@
 namespace quor {
 namespace {
 
-constexpr uint8_t kBreakKey = 3;  // Ctrl-C
-
 long long NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -139,8 +137,8 @@ uint8_t Console::ConsoleGetKey() {
       break;
     }
   }
-  if (key.Code == kBreakKey) Break();
-  if (key.Code == 0) {
+  if (key.Code == kKeyBreak) Break();
+  if (key.Code == kKeyExtended) {
     scanPending_ = true;
     pendingScan_ = key.Scan;
   }
@@ -186,7 +184,7 @@ Console::DroppedKeys Console::TakeDroppedKeys() {
 
 std::optional<PcKey> Console::PolledKey() {
   const auto key = terminal_.PollKey();
-  if (key && key->Code == kBreakKey) Break();
+  if (key && key->Code == kKeyBreak) Break();
   return key;
 }
 

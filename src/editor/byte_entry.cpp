@@ -10,8 +10,6 @@
 namespace quor {
 namespace {
 
-constexpr uint8_t kCtrlP = 16;
-
 uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 
 int HexValue(uint8_t key) {
@@ -76,13 +74,6 @@ void TextEntry(Editor& ed) {
   StepForward(ed);
 }
 
-// In view-only mode a command that would change the page only beeps.
-bool RefusedWhenViewOnly(Editor& ed) {
-  if (!ed.State.ReadOnly) return false;
-  ed.Con.ConsoleWrite('\a');
-  return true;
-}
-
 // F4 and F9 change the byte and move on, but never into the next page.
 void StepWithinPage(Editor& ed) {
   if (ed.State.CursorOffset < ed.State.PageLength - 1) StepForward(ed);
@@ -92,8 +83,7 @@ void StepWithinPage(Editor& ed) {
 
 void ByteEntry(Editor& ed) {
   auto& s = ed.State;
-  if (RefusedWhenViewOnly(ed)) return;
-  if (s.LastKey == kCtrlP) s.LastKey = ed.Con.ConsoleGetKey();
+  if (s.LastKey == kKeyCtrlP) s.LastKey = ed.Con.ConsoleGetKey();
   switch (s.EditMode) {
     case kHexMode: return HexEntry(ed);
     case kDecimalMode: return DecimalEntry(ed);
@@ -103,7 +93,6 @@ void ByteEntry(Editor& ed) {
 
 void UndoPage(Editor& ed) {
   auto& s = ed.State;
-  if (RefusedWhenViewOnly(ed)) return;
   if (!PageChanged(s)) return;
   if (IsYes(PromptInput(ed, 15, "Undo all changes? Y/N:", "", 1))) s.PageBuffer = s.DiskPage;
   s.Redraw = true;
@@ -111,14 +100,12 @@ void UndoPage(Editor& ed) {
 
 void UndoCursor(Editor& ed) {
   auto& s = ed.State;
-  if (RefusedWhenViewOnly(ed)) return;
   CellUnderCursor(s) = s.DiskPage[static_cast<size_t>(s.CursorOffset)];
   StepWithinPage(ed);
 }
 
 void CopyPreviousInput(Editor& ed) {
   auto& s = ed.State;
-  if (RefusedWhenViewOnly(ed)) return;
   CellUnderCursor(s) = static_cast<uint8_t>(s.LastValue);
   StepWithinPage(ed);
 }

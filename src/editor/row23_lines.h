@@ -18,6 +18,8 @@ class Row23Lines {
   // the note, and the count of keys dropped at a question or during a search.
   void Collect(Editor& ed);
   bool Waiting() const { return !lines_.empty(); }
+  // Shows a line of the command loop's own now, such as a prefix's choices.
+  void Show(Editor& ed, std::string text);
   // Shows the next line, or the key summary when none is left; true for a line.
   bool ShowNext(Editor& ed);
 

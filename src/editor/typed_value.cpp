@@ -31,7 +31,6 @@ std::string NoRoom(const EditorState& s, ValueType type, int left) {
 void TypeValue(Editor& ed) {
   auto& s = ed.State;
   s.Redraw = true;
-  if (s.ReadOnly) return Refuse(s, "View only: no value can be typed");
   // The text as edited is offered again next time, after ESC and a refusal too.
   s.ValueText = PromptInput(ed, 15, "Value:", s.ValueText, kFieldLength);
   if (s.InputAborted || IsBlank(s.ValueText)) return;

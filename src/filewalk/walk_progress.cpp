@@ -8,8 +8,6 @@
 namespace quor {
 namespace {
 
-constexpr uint8_t kEscape = 27;
-
 std::atomic<int64_t> g_work{0};
 
 }  // namespace
@@ -17,7 +15,7 @@ std::atomic<int64_t> g_work{0};
 bool ShowProgressAndTakeEsc(Editor& ed, int64_t reached) {
   ShowOffset(ed, reached);
   ed.Con.PresentSometimes();
-  return ed.Con.TakeTypedKey(kEscape);
+  return ed.Con.TakeTypedKey(kKeyEsc);
 }
 
 void CountWork(int64_t bytes) { g_work.fetch_add(bytes, std::memory_order_relaxed); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "console/keys.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -48,7 +49,7 @@ class PromptLine {
       firstKey_ = false;
       if (done || oneKey_) break;
     }
-    if (oneKey_) return std::string(1, static_cast<char>(key == 27 ? 13 : UpperCase(key)));
+    if (oneKey_) return std::string(1, static_cast<char>(key == kKeyEsc ? kKeyEnter : UpperCase(key)));
     return text_;
   }
 
@@ -72,24 +73,24 @@ class PromptLine {
   // Returns true when the key ends the input.
   bool Handle(uint8_t key) {
     switch (key) {
-      case 13:
+      case kKeyEnter:
         if (oneKey_ || !accept_ || accept_(text_)) return true;
         con_.ConsoleWrite('\a');
         return false;
-      case 27:
+      case kKeyEsc:
         ed_.State.InputAborted = true;
         return true;
-      case 16:
+      case kKeyCtrlP:
         Insert(con_.ConsoleGetKey());
         return false;
-      case 8:
+      case kKeyBackspace:
         if (editPosition_ > 1) text_.erase(static_cast<size_t>(--editPosition_ - 1), 1);
         return false;
-      case 0:
+      case kKeyExtended:
         HandleExtended(con_.ConsoleGetKey());
         return false;
       default:
-        if (key >= 32) Insert(key);
+        if (key >= kKeySpace) Insert(key);
         return false;
     }
   }
@@ -97,11 +98,11 @@ class PromptLine {
   void HandleExtended(uint8_t scan) {
     const int length = static_cast<int>(text_.size());
     switch (scan) {
-      case 71: editPosition_ = 1; break;
-      case 79: editPosition_ = length + 1; break;
-      case 75: if (editPosition_ > 1) --editPosition_; break;
-      case 77: if (editPosition_ <= length) ++editPosition_; break;
-      case 83: if (editPosition_ <= length) text_.erase(static_cast<size_t>(editPosition_ - 1), 1); break;
+      case kScanHome: editPosition_ = 1; break;
+      case kScanEnd: editPosition_ = length + 1; break;
+      case kScanLeft: if (editPosition_ > 1) --editPosition_; break;
+      case kScanRight: if (editPosition_ <= length) ++editPosition_; break;
+      case kScanDel: if (editPosition_ <= length) text_.erase(static_cast<size_t>(editPosition_ - 1), 1); break;
       default: break;
     }
   }

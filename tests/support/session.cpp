@@ -5,12 +5,13 @@
 
 #include "console/cp437.h"
 #include "console/stop.h"
+#include "editor/install_commands.h"
 #include "editor/startup.h"
 #include "pagefile/other_file.h"
 
 namespace quor::test {
 
-Session::Session(std::string_view keys) : Term(keys), Con(Term), Ed(Con) {}
+Session::Session(std::string_view keys) : Term(keys), Con(Term), Ed(Con) { InstallCommands(Ed); }
 
 Outcome Session::Run(const std::string& argument) {
   Outcome outcome;
