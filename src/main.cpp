@@ -15,12 +15,12 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/curses_terminal.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 #include "editor/command_line.h"
-#include "editor/install_commands.h"
 #include "editor/journal_command.h"
+#include "editor/quorlin.h"
 #include "editor/startup.h"
 #include "pagefile/other_file.h"
 
@@ -97,13 +97,12 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   std::string report;
   {
-    quor::Editor editor(console);
-    quor::InstallCommands(editor);
-    editor.State.ReadOnly = line.ReadOnly;
-    editor.State.NoJournal = line.NoJournal;
-    if (line.CompareWith) quor::StartComparing(editor, std::move(other), *line.CompareWith, otherSize);
+    quor::Quorlin run(console);
+    run.Ed.State.ReadOnly = line.ReadOnly;
+    run.Ed.State.NoJournal = line.NoJournal;
+    if (line.CompareWith) quor::StartComparing(run.Ed, std::move(other), *line.CompareWith, otherSize);
     try {
-      quor::RunQuorlin(editor, line.Argument);
+      quor::RunQuorlin(run, line.Argument);
     } catch (const quor::ProgramStop& stop) {
       exitCode = stop.ExitCode;
       report = stop.Detail.empty() ? stop.Report : stop.Detail;

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/stop.h"
+#include "core/stop.h"
+#include "editor/quorlin.h"
 #include "filewalk/walk_progress.h"
 #include "search/backward_search.h"
 #include "search/search.h"
@@ -452,7 +453,8 @@ TEST(BlockSearch, LooksAtTheKeysAfterBoundedWorkWhateverTheText) {
     SCOPED_TRACE(c.name);
     WorkTakingTerminal term;
     Console con{term};
-    Editor ed{con};
+    Quorlin q{con};
+    Editor& ed = q.Ed;
     OpenEditFile(ed, c.path);
     GoToPage(ed, c.backward ? ed.State.LastPage : 0);
     ed.State.CursorOffset = static_cast<int16_t>(c.backward ? ed.State.PageLength - 1 : 0);
@@ -487,7 +489,8 @@ TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
       SCOPED_TRACE(testing::Message() << (backward ? "backward, " : "forward, ") << workers << " threads");
       test::MeasuringTerminal term;
       Console con{term};
-      Editor ed{con};
+      Quorlin q{con};
+      Editor& ed = q.Ed;
       OpenEditFile(ed, path);
       GoToPage(ed, backward ? ed.State.LastPage : 0);
       ed.State.SearchText = "absent";

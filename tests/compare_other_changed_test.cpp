@@ -312,7 +312,7 @@ TEST(OtherChanged, DuringAWalkIsTakenAsItIsNow) {
       const std::optional<int64_t> target = c.forward ? runs.Next(c.from) : runs.Previous(c.from);
       EXPECT_EQ(run.Offset(), target.value_or(c.from));
       const auto& s = run.ed.State;
-      EXPECT_EQ(s.Notice, c.notice);
+      EXPECT_EQ(run.q.Ui.PendingNotice(), c.notice);
       int differing = 0;
       for (int k = 0; k < s.PageLength; ++k) differing += runs.Differs(static_cast<size_t>(s.LoadedPage * 128 + k));
       EXPECT_EQ(DifferencesOnPage(s), differing) << "the marks and row 25 of page " << s.LoadedPage;
@@ -330,8 +330,8 @@ TEST(OtherChanged, AFileThatKeepsChangingEndsTheWalkAnyway) {
   NextDifference(run.ed, 4096, 1);
   EXPECT_GT(run.term.changes, 1);
   EXPECT_EQ(run.Offset(), 0);
-  EXPECT_EQ(run.ed.State.Note.Label, kNoMoreDifferences);
-  EXPECT_TRUE(run.ed.State.Notice.starts_with("o.bin changed on disk: now 2000")) << run.ed.State.Notice;
+  EXPECT_EQ(run.NoteLabel(), kNoMoreDifferences);
+  EXPECT_TRUE(run.q.Ui.PendingNotice().starts_with("o.bin changed on disk: now 2000")) << run.q.Ui.PendingNotice();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/editor.h"
+#include "editor/quorlin.h"
 #include "navigation/place_cursor.h"
 #include "pagefile/other_file.h"
 #include "pagefile/page_access.h"
@@ -35,9 +36,12 @@ struct ComparedEditor {
   }
   void PlaceAt(int64_t offset) { PlaceCursorAt(ed, offset); }
   int64_t Offset() const { return CursorAt(ed.State); }
+  // The label of the note row 23 is to show, or nothing.
+  std::string NoteLabel() const { return q.Ui.PendingNote() ? q.Ui.PendingNote()->Label : ""; }
   Terminal term;
   Console con{term};
-  Editor ed{con};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
 };
 
 // The edited file's bytes, as they read, against the other file's.

@@ -20,7 +20,7 @@
 
 #include "compare/difference_keys.h"
 #include "compare_support.h"
-#include "console/stop.h"
+#include "core/stop.h"
 #include "pagefile/save_offer.h"
 #include "support/fault_injection.h"
 #include "support/resident_memory.h"
@@ -119,7 +119,7 @@ void ExpectAsCounted(const TempDir& dir, const Trial& t) {
   const int64_t end = stays ? t.start : *target;
   EXPECT_EQ(run.Offset(), end);
   EXPECT_EQ(s.LoadedPage, end / 128);
-  EXPECT_EQ(s.Note.Label == kNoMoreDifferences, !target);
+  EXPECT_EQ(run.NoteLabel() == kNoMoreDifferences, !target);
   EXPECT_EQ(run.term.KeysLeft(), asked ? 0u : 1u) << "the save question was " << (asked ? "not " : "") << "expected";
   EXPECT_EQ(test::ReadAll(path), asked && t.answer == "Y" ? edited : t.file);
   const auto shown = std::string(s.PageBuffer.begin(), s.PageBuffer.begin() + s.PageLength);
@@ -314,7 +314,7 @@ TEST(DifferenceWalk, EscStopsALongWalkWhereItHasCome) {
     const auto key = c.forward ? NextDifference : PreviousDifference;
     key(run.ed, kComparePieceBytes, 0);
     EXPECT_EQ(run.Offset(), c.stoppedOn);
-    EXPECT_TRUE(run.ed.State.Note.Label.empty());
+    EXPECT_TRUE(run.NoteLabel().empty());
     key(run.ed, kComparePieceBytes, 0);
     EXPECT_EQ(run.Offset(), c.differs);
   }
@@ -376,7 +376,7 @@ TEST(DifferenceWalk, TheBuffersGoBackToTheSystemWhenTheWalkEnds) {
       } else {
         PreviousDifference(run.ed, kPiece, workers);
       }
-      EXPECT_EQ(run.ed.State.Note.Label, kNoMoreDifferences);
+      EXPECT_EQ(run.NoteLabel(), kNoMoreDifferences);
       const int64_t after = test::ResidentBytes();
       EXPECT_GT(run.term.during, 0);
       EXPECT_LT(after, run.term.during - static_cast<int64_t>(kPiece)) << "the buffers are still held";

@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/curses_terminal.h"
 #include "console/curses_view.h"
 #include "console/glyph_attrs.h"
+#include "core/cp437.h"
 #include "curses_pipe_screen.h"
 
 namespace quor {

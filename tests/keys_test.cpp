@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The key vocabulary against the codes the platform's key table gives each key:
-// the one place outside console/keys.h that writes a key's number, so that a
+// the one place outside core/keys.h that writes a key's number, so that a
 // wrong number there cannot hide behind the name every other file uses.
-#include "console/keys.h"
+#include "core/keys.h"
 
 #include <gtest/gtest.h>
 

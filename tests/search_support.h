@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/install_commands.h"
+#include "editor/quorlin.h"
 #include "editor/startup.h"
 #include "matcher/search_pattern.h"
 #include "pagefile/page_access.h"
@@ -101,7 +101,8 @@ struct DirectEditor {
   int64_t Offset() const { return ed.State.CurrentPage * 128 + ed.State.CursorOffset; }
   test::ScriptTerminal term;
   Console con{term};
-  Editor ed{con};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
 };
 
 // Gives the script's keys to the key reader, and the "during work" keys only to
@@ -145,9 +146,8 @@ class WorkTerminal : public Terminal {
 struct WholeRun {
   WholeRun(std::string_view script, std::string_view duringWork, const std::string& path) : term(script, duringWork) {
     term.Watch(con);
-    InstallCommands(ed);
     try {
-      RunQuorlin(ed, path);
+      RunQuorlin(q, path);
       ADD_FAILURE() << "the program ended";
     } catch (const test::ScriptEnded&) {
     }
@@ -161,7 +161,8 @@ struct WholeRun {
   }
   WorkTerminal term;
   Console con{term};
-  Editor ed{con};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
 };
 
 // The end state that the user can see.

@@ -15,7 +15,7 @@
 #include "console/curses_view.h"
 #include "core/editor.h"
 #include "curses_pipe_screen.h"
-#include "editor/install_commands.h"
+#include "editor/quorlin.h"
 #include "editor/startup.h"
 #include "support/key_script.h"
 #include "support/script_terminal.h"
@@ -83,10 +83,10 @@ std::vector<size_t> SentPerKey(InspectorView view) {
   for (int k = 0; k < kValues; ++k) keys += "4 1 ";
   CountingTerminal term("xterm-256color", keys);
   Console con(term);
-  Editor ed(con);
-  InstallCommands(ed);
+  Quorlin q{con};
+  Editor& ed = q.Ed;
   ed.State.Inspector = view;
-  EXPECT_THROW(RunQuorlin(ed, file), test::ScriptEnded);
+  EXPECT_THROW(RunQuorlin(q, file), test::ScriptEnded);
   EXPECT_GT(term.FirstScreen(), 2000u) << "the whole screen is sent first";
   std::vector<size_t> sent;
   for (size_t key = 0; key < kRights + kPageDowns + 2 * kValues; ++key) sent.push_back(term.SentFor(key));

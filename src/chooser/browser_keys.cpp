@@ -6,8 +6,8 @@
 #include <cerrno>
 
 #include "chooser/browser_view.h"
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 
 namespace quor {
 namespace {
@@ -33,7 +33,7 @@ void EnterDirectory(Chooser& c, EntryText entry) {
       c.Con.ConsoleWrite('\a');
       return;
     }
-    RuntimeErrorStop(c.Con, error, "change to directory " + ToScreenText(JoinPath(c.BrowseDir, name)));
+    RuntimeErrorStop(error, "change to directory " + ToScreenText(JoinPath(c.BrowseDir, name)));
   }
   c.ReselectEntry.clear();
   if (name == "..") c.ReselectEntry.assign(1, kDirectoryMark).append(LastComponent(c.BrowseDir));

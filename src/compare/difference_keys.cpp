@@ -42,9 +42,9 @@ void GoToDifference(Editor& ed, bool forward, size_t pieceBytes, int workers) {
     // Changed while the walk read it: what the walk found may belong to the file as it was.
     if (end.What == WalkEnd::Kind::kStopped || walks == kMostWalks || !LookAtOtherFile(ed, news)) break;
   }
-  SayOfOtherFile(s, std::move(news));
+  SayOfOtherFile(ed, std::move(news));
   if (end.What == WalkEnd::Kind::kNone) {
-    s.Note = RowNote{std::string(kNoMoreDifferences), ""};
+    ed.Ui.Note(std::string(kNoMoreDifferences), "");
     s.Redraw = true;
     return;
   }

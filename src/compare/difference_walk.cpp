@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "compare/byte_runs.h"
-#include "console/stop.h"
 #include "core/comparison.h"
+#include "core/stop.h"
 #include "filewalk/walk_progress.h"
 #include "pagefile/page_access.h"
 #include "search/block_search.h"
@@ -94,7 +94,7 @@ WalkEnd DifferenceWalk::Walk(WalkDirection direction, int64_t from, bool differ)
     case WalkOutcome::Kind::kStopped: return {WalkEnd::Kind::kStopped, outcome.At};
     case WalkOutcome::Kind::kFailed:
       // A read that fails is not the end of the file: "No more differences" would be a lie.
-      RuntimeErrorStop(ed_.Con, outcome.Error,
+      RuntimeErrorStop(outcome.Error,
                        PagePlace("read", outcome.At / PAGE_SIZE) + (outcome.File == 1 ? " of the compared file" : ""));
     case WalkOutcome::Kind::kNone: break;
   }

@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <string>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor {
 namespace {

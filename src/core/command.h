@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.h"
+#include "core/keys.h"
 
 namespace quor {
 

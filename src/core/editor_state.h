@@ -23,13 +23,6 @@ struct PlaceHistory {
   int Count = 0;
 };
 
-// A line that a command leaves on row 23 in place of the key summary until the
-// next key, in the prompt's colours: a label such as "Not found:", and a text.
-struct RowNote {
-  std::string Label;
-  std::string Text;
-};
-
 // What the value row under the frame shows; Ctrl-T goes through them in this order.
 enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
 
@@ -71,10 +64,6 @@ struct EditorState {
   bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
   bool NoJournal = false;  // saves are not recorded in the file's journal this run
   std::string JournalKey;  // whose journal the saves go to: the file's, whatever name it was opened by
-  // Plain words about the file (nothing written, a page cut short), shown on row
-  // 23 in place of the key summary at the next redraw.
-  std::string Notice;
-  RowNote Note;
   PlaceHistory Places;
   InspectorView Inspector = InspectorView::kSmallIntegers;
   ByteOrder Order = ByteOrder::kLittleEndian;

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/stop.h"
+#include "core/stop.h"
 
 namespace quor {
 namespace {

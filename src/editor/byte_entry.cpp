@@ -5,7 +5,7 @@
 #include "navigation/step_forward.h"
 #include "pagefile/save_offer.h"
 #include "screen/page_view.h"
-#include "screen/prompt_line.h"
+#include "console/console.h"
 
 namespace quor {
 namespace {
@@ -94,7 +94,7 @@ void ByteEntry(Editor& ed) {
 void UndoPage(Editor& ed) {
   auto& s = ed.State;
   if (!PageChanged(s)) return;
-  if (IsYes(PromptInput(ed, 15, "Undo all changes? Y/N:", "", 1))) s.PageBuffer = s.DiskPage;
+  if (ed.Ask("Undo all changes? Y/N:") == Answer::kYes) s.PageBuffer = s.DiskPage;
   s.Redraw = true;
 }
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor {
 namespace {

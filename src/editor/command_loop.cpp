@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "editor/command_loop.h"
 
+#include "console/console.h"
 #include "editor/bottom_row.h"
 #include "editor/row23_lines.h"
 #include "pagefile/page_access.h"
@@ -21,9 +22,9 @@ bool NeedsMet(Editor& ed, const Command& row) {
   if ((row.Needs & kNeedsComparedFile) != 0 && !HasComparedFile(ed)) return false;
   if ((row.Needs & kNeedsWritableFile) != 0 && s.ReadOnly) {
     if (row.ViewOnly.empty()) {
-      ed.Con.ConsoleWrite('\a');
+      ed.Ui.Beep();
     } else {
-      s.Notice = row.ViewOnly;
+      ed.Ui.Notice(std::string(row.ViewOnly));
       s.Redraw = true;
     }
     return false;
@@ -41,7 +42,7 @@ const Command* SecondKey(Editor& ed, const Command& prefix, Row23Lines& lines, b
   showing = lines.ShowNext(ed);
   if (second == Plain(kKeyEsc)) return nullptr;
   const Command* row = ed.Commands.FindAfter(prefix.Key.Key, SecondKeyOf(second));
-  if (row == nullptr) ed.Con.ConsoleWrite('\a');
+  if (row == nullptr) ed.Ui.Beep();
   return row;
 }
 
@@ -78,10 +79,11 @@ void KeyPass(Editor& ed, Row23Lines& lines, bool showing) {
 
 }  // namespace
 
-void CommandLoop(Editor& ed) {
+void CommandLoop(Quorlin& q) {
+  Editor& ed = q.Ed;
   auto& s = ed.State;
   // Lines not yet shown wait through redraws for their turn.
-  Row23Lines lines;
+  Row23Lines lines(q.Ui);
   while (!s.QuitRequested) {
     GoToPage(ed, s.CurrentPage);
     // ESC at the save question keeps the user on the page in memory.

@@ -7,7 +7,6 @@
 #include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
 #include "screen/help_window.h"
-#include "screen/prompt_line.h"
 
 namespace quor {
 namespace {
@@ -123,7 +122,7 @@ void GoToDecimal(Editor& ed) { GoToAddress(ed, AddressBase::kDecimal); }
 void GoToHexadecimal(Editor& ed) { GoToAddress(ed, AddressBase::kHexadecimal); }
 
 void Quit(Editor& ed) {
-  if (IsYes(PromptInput(ed, 15, "\aReally Quit? Y/N", "", 1))) {
+  if (ed.Ask("\aReally Quit? Y/N") == Answer::kYes) {
     ed.State.QuitRequested = true;
   } else {
     ed.State.Redraw = true;

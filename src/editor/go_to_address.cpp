@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "navigation/jump_back.h"
-#include "screen/prompt_line.h"
 
 namespace quor {
 namespace {
@@ -41,9 +40,10 @@ void GoToAddress(Editor& ed, AddressBase base) {
   auto& s = ed.State;
   s.TargetAddress = s.CurrentPage * PAGE_SIZE + s.CursorOffset;
   const bool decimal = base == AddressBase::kDecimal;
-  s.AddressText = PromptInput(ed, 15, decimal ? "Go to adress (decimal):" : "Go to adress (hexadecimal):",
-                              s.AddressText, decimal ? kDecimalDigits : kHexDigits);
-  if (!s.InputAborted) {
+  const TypedLine typed = ed.Type(decimal ? "Go to adress (decimal):" : "Go to adress (hexadecimal):", s.AddressText,
+                                  decimal ? kDecimalDigits : kHexDigits);
+  s.AddressText = typed.Text;
+  if (!typed.Escaped) {
     RememberPlace(s);
     s.TargetAddress = ParseAddress(s.AddressText, base);
   }

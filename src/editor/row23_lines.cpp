@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "editor/row23_lines.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -32,11 +33,11 @@ std::string KeysNotUsed(int count, std::string_view when) {
 }  // namespace
 
 void Row23Lines::Collect(Editor& ed) {
-  auto& s = ed.State;
   // Plain words about the file come first, with their beep.
-  if (!s.Notice.empty()) lines_.push_back(Line{"", std::exchange(s.Notice, {}), true});
-  if (!s.Note.Label.empty()) lines_.push_back(Line{s.Note.Label, s.Note.Text});
-  s.Note = RowNote{};
+  if (std::string notice = ui_.TakeNotice(); !notice.empty()) lines_.push_back(Line{"", std::move(notice), true});
+  if (const std::optional<RowNote> note = ui_.TakeNote(); note && !note->Label.empty()) {
+    lines_.push_back(Line{note->Label, note->Text});
+  }
   const Console::DroppedKeys dropped = ed.Con.TakeDroppedKeys();
   if (dropped.BeforeQuestion > 0) lines_.push_back(Line{"", KeysNotUsed(dropped.BeforeQuestion, "before the question")});
   if (dropped.DuringWork > 0) lines_.push_back(Line{"", KeysNotUsed(dropped.DuringWork, "during the search")});
@@ -54,7 +55,7 @@ bool Row23Lines::ShowNext(Editor& ed) {
   if (line.Label.empty()) {
     WriteRow23(ed.Con, line.Text, line.Beep);
   } else {
-    ShowPromptLine(ed, 15, line.Label, line.Text);
+    ShowPromptLine(ed.Con, 15, line.Label, line.Text);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "screen/screen_user_interface.h"
 
 namespace quor {
 
@@ -14,6 +15,8 @@ namespace quor {
 // another.
 class Row23Lines {
  public:
+  explicit Row23Lines(ScreenUserInterface& ui) : ui_(ui) {}
+
   // Takes what the commands have left to say since the last call: the notice,
   // the note, and the count of keys dropped at a question or during a search.
   void Collect(Editor& ed);
@@ -29,6 +32,7 @@ class Row23Lines {
     std::string Text;
     bool Beep = false;
   };
+  ScreenUserInterface& ui_;
   std::deque<Line> lines_;
 };
 

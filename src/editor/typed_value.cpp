@@ -6,7 +6,6 @@
 #include "inspector/value_bytes.h"
 #include "inspector/value_text.h"
 #include "inspector/value_type.h"
-#include "screen/prompt_line.h"
 
 namespace quor {
 namespace {
@@ -15,9 +14,6 @@ namespace {
 constexpr int kFieldLength = 40;
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
-// Said on row 23, with a beep, at the redraw that follows.
-void Refuse(EditorState& s, std::string why) { s.Notice = std::move(why); }
 
 std::string NoRoom(const EditorState& s, ValueType type, int left) {
   const int width = ValueWidth(type);
@@ -32,14 +28,16 @@ void TypeValue(Editor& ed) {
   auto& s = ed.State;
   s.Redraw = true;
   // The text as edited is offered again next time, after ESC and a refusal too.
-  s.ValueText = PromptInput(ed, 15, "Value:", s.ValueText, kFieldLength);
-  if (s.InputAborted || IsBlank(s.ValueText)) return;
+  const TypedLine typed = ed.Type("Value:", s.ValueText, kFieldLength);
+  s.ValueText = typed.Text;
+  if (typed.Escaped || IsBlank(s.ValueText)) return;
   const ValueParse parsed = ParseValue(s.ValueText, s.LastValueType);
-  if (!parsed.Value) return Refuse(s, parsed.Error);
+  // A refusal is said on row 23, with a beep, at the redraw that follows.
+  if (!parsed.Value) return ed.Ui.Notice(parsed.Error);
   const ValueType type = parsed.Value->Type;
   const int width = ValueWidth(type);
   const int left = s.PageLength - s.CursorOffset;
-  if (width > left) return Refuse(s, NoRoom(s, type, left));
+  if (width > left) return ed.Ui.Notice(NoRoom(s, type, left));
   StoreBits(parsed.Value->Bits, width, s.Order, s.PageBuffer.data() + s.CursorOffset);
   s.LastValueType = type;
   const int last = s.CursorOffset + width - 1;

@@ -3,7 +3,6 @@
 
 #include <atomic>
 
-#include "screen/frame.h"
 
 namespace quor {
 namespace {
@@ -12,11 +11,7 @@ std::atomic<int64_t> g_work{0};
 
 }  // namespace
 
-bool ShowProgressAndTakeEsc(Editor& ed, int64_t reached) {
-  ShowOffset(ed, reached);
-  ed.Con.PresentSometimes();
-  return ed.Con.TakeTypedKey(kKeyEsc);
-}
+bool ShowProgressAndTakeEsc(Editor& ed, int64_t reached) { return ed.Ui.ReachedAndEscTyped(reached); }
 
 void CountWork(int64_t bytes) { g_work.fetch_add(bytes, std::memory_order_relaxed); }
 

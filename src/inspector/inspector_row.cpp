@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "console/console.h"
 #include "inspector/value_bytes.h"
 #include "inspector/value_text.h"
 #include "inspector/value_type.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <tuple>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor {
 namespace {

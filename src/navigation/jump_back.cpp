@@ -26,7 +26,7 @@ void JumpBack(Editor& ed) {
   // A place the cursor is on already is no way back.
   while (places.Count > 0 && places.Offsets[static_cast<size_t>(places.Count - 1)] == here) --places.Count;
   if (places.Count == 0) {
-    ed.Con.ConsoleWrite('\a');
+    ed.Ui.Beep();
     return;
   }
   if (PlaceCursorAt(ed, places.Offsets[static_cast<size_t>(places.Count - 1)])) --places.Count;

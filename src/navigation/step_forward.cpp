@@ -2,7 +2,6 @@
 #include "navigation/step_forward.h"
 
 #include "pagefile/page_access.h"
-#include "screen/frame.h"
 
 namespace quor {
 namespace {
@@ -19,7 +18,7 @@ bool StepIntoPage(Editor& ed, int64_t page, int16_t column, int16_t row) {
   }
   s.CursorOffset = static_cast<int16_t>(s.CursorRow * 8 + s.CursorColumn);
   // During a long search this is what shows how far it has come.
-  ShowPosition(ed);
+  ed.Ui.ShowReached(s.CurrentPage * PAGE_SIZE + s.CursorOffset);
   s.Redraw = true;
   return moved;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
 
@@ -76,21 +76,21 @@ void RefuseTheSameFile(Editor& ed) {
   if (!SameFile(file, other)) return;
   // The screen's line may cut the names; standard error keeps them whole.
   const std::string text = SameFileText(s.FileName, s.OtherName);
-  FatalError(ed.Con, text, kCouldNotOpenExitCode, text);
+  FatalError(text, kCouldNotOpenExitCode, text);
 }
 
 bool LookAtOtherFile(Editor& ed, std::string& news) {
   auto& s = ed.State;
-  if (!s.OtherNews.empty() && s.Notice.empty()) SayOfOtherFile(s, std::exchange(s.OtherNews, {}));
+  if (!s.OtherNews.empty() && !ed.Ui.NoticeWaiting()) SayOfOtherFile(ed, std::exchange(s.OtherNews, {}));
   struct stat opened;
-  if (::fstat(ed.Other.Descriptor(), &opened) != 0) RuntimeErrorStop(ed.Con, errno, "status of the compared file");
+  if (::fstat(ed.Other.Descriptor(), &opened) != 0) RuntimeErrorStop(errno, "status of the compared file");
   PageFile fresh;
   const std::string trouble = LookAtName(s.OtherName, opened, fresh);
   const bool replaced = fresh.IsOpen();
   if (replaced) ed.Other = std::move(fresh);
   int64_t size = 0;
   if (const int error = ed.Other.Length(size); error != 0) {
-    RuntimeErrorStop(ed.Con, error, "length of the compared file");
+    RuntimeErrorStop(error, "length of the compared file");
   }
   const bool resized = size != s.OtherSize;
   s.OtherSize = size;
@@ -105,10 +105,14 @@ bool LookAtOtherFile(Editor& ed, std::string& news) {
   return replaced || resized;
 }
 
-void SayOfOtherFile(EditorState& s, std::string news) {
+void SayOfOtherFile(Editor& ed, std::string news) {
   if (news.empty()) return;
-  (s.Notice.empty() ? s.Notice : s.OtherNews) = std::move(news);
-  s.Redraw = true;
+  if (ed.Ui.NoticeWaiting()) {
+    ed.State.OtherNews = std::move(news);
+  } else {
+    ed.Ui.Notice(std::move(news));
+  }
+  ed.State.Redraw = true;
 }
 
 void ReadOtherPage(Editor& ed, int64_t page) {
@@ -119,7 +123,7 @@ void ReadOtherPage(Editor& ed, int64_t page) {
   if (wanted > 0) {
     const int error = ed.Other.ReadPage(page, s.OtherPage, wanted, got);
     // Marks drawn from bytes that could not be read would be a lie.
-    if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", page) + " of the compared file");
+    if (error != 0) RuntimeErrorStop(error, PagePlace("read", page) + " of the compared file");
   }
   s.OtherLength = static_cast<int16_t>(got);
 }
@@ -127,7 +131,7 @@ void ReadOtherPage(Editor& ed, int64_t page) {
 void LoadOtherPage(Editor& ed, int64_t page) {
   std::string news;
   LookAtOtherFile(ed, news);
-  SayOfOtherFile(ed.State, std::move(news));
+  SayOfOtherFile(ed, std::move(news));
   ReadOtherPage(ed, page);
 }
 

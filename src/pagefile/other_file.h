@@ -35,7 +35,7 @@ bool LookAtOtherFile(Editor& ed, std::string& news);
 
 // Row 23 says the news at the next redraw or, when a notice of the edited file
 // has the row, at the next look. Nothing when news is empty.
-void SayOfOtherFile(EditorState& s, std::string news);
+void SayOfOtherFile(Editor& ed, std::string news);
 
 // Reads the other file's bytes at the offsets of page into OtherPage. A read
 // that fails stops the program.

@@ -4,25 +4,13 @@
 #include <cstring>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 #include "journal/file_identity.h"
 #include "pagefile/other_file.h"
 #include "pagefile/save_offer.h"
 
 namespace quor {
-
-constexpr size_t kMessageWidth = 80;
-
-void FatalError(Console& con, std::string_view message, int exitCode, std::string detail) {
-  const std::string text(message.substr(0, kMessageWidth));
-  BlankBottomRow(con);
-  con.ConsoleGoTo(1, 25);
-  con.ConsoleWrite("\a\r\n");
-  con.ConsoleWrite(text);
-  con.ConsoleWriteLine();
-  throw ProgramStop{exitCode, text, std::move(detail)};
-}
 
 namespace {
 
@@ -34,7 +22,7 @@ namespace {
   if (!ed.State.ReadOnly && PageFile().Open(name, PageFile::Access::kReadOnly) == 0) {
     detail += " (quor -r views it)";
   }
-  FatalError(ed.Con, "Could not open " + ToScreenText(name), kCouldNotOpenExitCode, ToScreenText(detail));
+  FatalError("Could not open " + ToScreenText(name), kCouldNotOpenExitCode, ToScreenText(detail));
 }
 
 }  // namespace
@@ -47,7 +35,7 @@ void OpenEditFile(Editor& ed, const std::string& name) {
   // The title keeps the name as typed; the journal is the file's, by any name.
   if (!s.ReadOnly && !s.NoJournal) s.JournalKey = JournalKeyOf(name, ed.File);
   const int error = ed.File.Length(s.FileSize);
-  if (error != 0) RuntimeErrorStop(ed.Con, error, "length of the file");
+  if (error != 0) RuntimeErrorStop(error, "length of the file");
   s.LastPage = (s.FileSize - 1) / PAGE_SIZE;
 }
 
@@ -66,10 +54,10 @@ void GoToPage(Editor& ed, int64_t page) {
   int got = 0;
   const int error = ed.File.ReadPage(page, s.PageBuffer, wanted, got);
   // Stop before the bytes of the page held so far could be shown or saved as these.
-  if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", page));
+  if (error != 0) RuntimeErrorStop(error, PagePlace("read", page));
   // Bytes the file no longer has are shaded like those past its end: nothing
   // else may stand in for them.
-  if (got < wanted) s.Notice = "The file has shrunk on disk: this page shows what is left of it.";
+  if (got < wanted) ed.Ui.Notice("The file has shrunk on disk: this page shows what is left of it.");
   if (s.Comparing) LoadOtherPage(ed, page);
   s.DiskPage = s.PageBuffer;
   s.CurrentPage = page;

@@ -12,12 +12,6 @@ namespace quor {
 // The exit code of "Could not open ...", so that a script can tell the failure.
 constexpr int kCouldNotOpenExitCode = 1;
 
-// Writes the message (cut to 80 characters) on the bottom line with a bell and
-// ends the program with the exit code. Standard error gets detail (a screen
-// text) in place of the message when it is not empty.
-[[noreturn]] void FatalError(Console& con, std::string_view message, int exitCode = 0,
-                             std::string detail = {});
-
 // Opens the file (for reading only in view-only mode) and sets FileSize and
 // LastPage, or ends the program with "Could not open " and the name; the copy
 // on standard error adds the reason.

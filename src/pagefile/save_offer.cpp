@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 #include "journal/journal_store.h"
 #include "journal/journalled_write.h"
 #include "journal/saved_changes.h"
 #include "pagefile/page_access.h"
-#include "screen/prompt_line.h"
 
 namespace quor {
 namespace {
@@ -26,10 +25,10 @@ constexpr std::string_view kNoJournal = "No journal could be kept, so nothing wa
 // The reason must leave the question and its answer on row 23.
 constexpr size_t kReasonWidth = 31;
 
-SaveOutcome Refuse(EditorState& s, std::string_view why) {
-  s.Notice = why;
+SaveOutcome RefuseSave(Editor& ed, std::string_view why) {
+  ed.Ui.Notice(std::string(why));
   // The edits stay, exactly as after ESC at the question.
-  s.InputAborted = true;
+  ed.State.InputAborted = true;
   return SaveOutcome::kRefused;
 }
 
@@ -39,7 +38,7 @@ SaveOutcome Refuse(EditorState& s, std::string_view why) {
 std::optional<std::string_view> LookAtFile(Editor& ed, Page& onDisk, int64_t& length) {
   const auto& s = ed.State;
   const PageLook look = LookBeforeWrite(ed.File, s.FileName, s.LoadedPage, s.PageLength, onDisk);
-  if (look.Error != 0) RuntimeErrorStop(ed.Con, look.Error, look.Place);
+  if (look.Error != 0) RuntimeErrorStop(look.Error, look.Place);
   length = look.Length;
   if (look.What == PageLook::Found::kShrunk) return kShrunk;
   if (look.What == PageLook::Found::kGone) return kGone;
@@ -63,10 +62,10 @@ std::optional<JournalRecord> Journalled(Editor& ed, const Page& onDisk, int64_t 
 // bytes are back, and its edits stay. Anything else stops the program.
 SaveOutcome Failed(Editor& ed, const JournalledWrite& write) {
   if (write.OldBytesBack && (write.Error == ENOSPC || write.Error == EDQUOT)) {
-    return Refuse(ed.State, "Could not save page " + std::to_string(ed.State.LoadedPage) + ": " +
+    return RefuseSave(ed, "Could not save page " + std::to_string(ed.State.LoadedPage) + ": " +
                                 ToScreenText(std::strerror(write.Error)) + ". The changes are kept.");
   }
-  RuntimeErrorStop(ed.Con, write.Error, write.Place);
+  RuntimeErrorStop(write.Error, write.Place);
 }
 
 // Only the page's bytes that belong to the file are written, so the file is never
@@ -86,11 +85,9 @@ SaveOutcome SavePage(Editor& ed) {
   for (;;) {
     Page onDisk{};
     int64_t length = 0;
-    if (const auto refusal = LookAtFile(ed, onDisk, length)) return Refuse(s, *refusal);
+    if (const auto refusal = LookAtFile(ed, onDisk, length)) return RefuseSave(ed, *refusal);
     if (!same(onDisk, s.DiskPage) && !(agreed && same(onDisk, *agreed))) {
-      if (!IsYes(PromptInput(ed, 15, "\aThe page was changed on disk. Overwrite it? Y/N:", "", 1))) {
-        return Refuse(s, kChanged);
-      }
+      if (ed.Ask("\aThe page was changed on disk. Overwrite it? Y/N:") != Answer::kYes) return RefuseSave(ed, kChanged);
       agreed = onDisk;
       continue;
     }
@@ -100,8 +97,8 @@ SaveOutcome SavePage(Editor& ed) {
       record = Journalled(ed, onDisk, length, problem);
       if (!record && !withoutJournal) {
         const std::string reason = ToScreenText(problem).substr(0, kReasonWidth);
-        if (!IsYes(PromptInput(ed, 15, "\aNo journal can be kept (" + reason + "). Save anyway? Y/N:", "", 1))) {
-          return Refuse(s, kNoJournal);
+        if (ed.Ask("\aNo journal can be kept (" + reason + "). Save anyway? Y/N:") != Answer::kYes) {
+          return RefuseSave(ed, kNoJournal);
         }
         withoutJournal = true;
         continue;
@@ -114,8 +111,8 @@ SaveOutcome SavePage(Editor& ed) {
       case Outcome::kWritten: return SaveOutcome::kGoOn;
       // Written meanwhile: the look at the top of the loop finds it and asks.
       case Outcome::kChanged: continue;
-      case Outcome::kShrunk: return Refuse(s, kShrunk);
-      case Outcome::kGone: return Refuse(s, kGone);
+      case Outcome::kShrunk: return RefuseSave(ed, kShrunk);
+      case Outcome::kGone: return RefuseSave(ed, kGone);
       case Outcome::kFailed: return Failed(ed, write);
     }
   }
@@ -127,8 +124,9 @@ bool PageChanged(const EditorState& s) { return s.PageBuffer != s.DiskPage; }
 
 SaveOutcome OfferSave(Editor& ed) {
   if (!PageChanged(ed.State)) return SaveOutcome::kGoOn;
-  if (IsYes(PromptInput(ed, 15, "\aSave changes? Y/N:", "", 1))) return SavePage(ed);
-  return ed.State.InputAborted ? SaveOutcome::kCancelled : SaveOutcome::kGoOn;
+  const Answer answer = ed.Ask("\aSave changes? Y/N:");
+  if (answer == Answer::kYes) return SavePage(ed);
+  return answer == Answer::kEscape ? SaveOutcome::kCancelled : SaveOutcome::kGoOn;
 }
 
 }  // namespace quor

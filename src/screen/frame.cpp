@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screen/frame.h"
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -48,19 +48,6 @@ std::string FrameRow(char fill, std::initializer_list<std::pair<int, char>> mark
   return row;
 }
 
-}  // namespace
-
-std::string DisplayName(std::string_view fileName, size_t width) {
-  const size_t slash = fileName.rfind('/');
-  const std::string name = ToScreenText(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
-  if (name.size() <= width) return name;
-  // Keep both the start and the extension in view.
-  const size_t end = (width - 1) / 2;
-  return name.substr(0, width - 1 - end) + "~" + name.substr(name.size() - end);
-}
-
-namespace {
-
 std::string_view AgainstLabel(const EditorState& s) { return s.ReadOnly ? "VIEW ONLY - against " : "against "; }
 
 }  // namespace
@@ -104,11 +91,11 @@ void DrawScreen(Editor& ed) {
   ShowNumber(con, kSizeHex, HexNumber(ed.State.FileSize, 8), ed.State.FileSize);
 }
 
-void ShowPosition(Editor& ed) { ShowOffset(ed, ed.State.CurrentPage * PAGE_SIZE + ed.State.CursorOffset); }
+void ShowPosition(Editor& ed) { ShowOffset(ed.Con, ed.State.CurrentPage * PAGE_SIZE + ed.State.CursorOffset); }
 
-void ShowOffset(Editor& ed, int64_t position) {
-  ShowNumber(ed.Con, kPositionHex, HexNumber(position, 8), position);
-  ShowNumber(ed.Con, kPositionDecimal, std::to_string(position), position);
+void ShowOffset(Console& con, int64_t position) {
+  ShowNumber(con, kPositionHex, HexNumber(position, 8), position);
+  ShowNumber(con, kPositionDecimal, std::to_string(position), position);
 }
 
 }  // namespace quor

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "console/keys.h"
+#include "core/keys.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -17,9 +17,9 @@ uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<u
 
 class PromptLine {
  public:
-  PromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
-             const std::function<bool(const std::string&)>& accept)
-      : ed_(ed), con_(ed.Con), oneKey_(maximum < 2), accept_(accept) {
+  PromptLine(Console& con, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
+             const LineCheck& accept)
+      : con_(con), oneKey_(maximum < 2), accept_(accept) {
     BlankBottomRow(con_);
     con_.TextAttr = static_cast<uint8_t>(attribute);
     con_.ConsoleGoTo(3, kRow);
@@ -36,8 +36,7 @@ class PromptLine {
     editPosition_ = static_cast<int>(text_.size()) + 1;
   }
 
-  std::string Run() {
-    ed_.State.InputAborted = false;
+  TypedLine Run() {
     uint8_t key = 0;
     // A question is answered by a key pressed after it appeared, never by one
     // typed ahead of it for something else.
@@ -49,8 +48,8 @@ class PromptLine {
       firstKey_ = false;
       if (done || oneKey_) break;
     }
-    if (oneKey_) return std::string(1, static_cast<char>(key == kKeyEsc ? kKeyEnter : UpperCase(key)));
-    return text_;
+    if (oneKey_) return {std::string(1, static_cast<char>(key == kKeyEsc ? kKeyEnter : UpperCase(key))), escaped_};
+    return {text_, escaped_};
   }
 
   void DrawField() {
@@ -78,7 +77,7 @@ class PromptLine {
         con_.ConsoleWrite('\a');
         return false;
       case kKeyEsc:
-        ed_.State.InputAborted = true;
+        escaped_ = true;
         return true;
       case kKeyCtrlP:
         Insert(con_.ConsoleGetKey());
@@ -117,27 +116,27 @@ class PromptLine {
     ++editPosition_;
   }
 
-  Editor& ed_;
   Console& con_;
   const bool oneKey_;
-  const std::function<bool(const std::string&)>& accept_;
+  const LineCheck& accept_;
   uint8_t fieldAttr_ = 7;
   int fieldColumn_ = 3;
   int maximum_ = 0;
   std::string text_;
   int editPosition_ = 1;
   bool firstKey_ = true;
+  bool escaped_ = false;
 };
 
 }  // namespace
 
-std::string PromptInput(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText,
-                        int maximum, const std::function<bool(const std::string&)>& accept) {
-  return PromptLine(ed, attribute, prompt, defaultText, maximum, accept).Run();
+TypedLine PromptInput(Console& con, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
+                      const LineCheck& accept) {
+  return PromptLine(con, attribute, prompt, defaultText, maximum, accept).Run();
 }
 
-void ShowPromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view text) {
-  PromptLine(ed, attribute, prompt, text, static_cast<int>(text.size()), {}).DrawField();
+void ShowPromptLine(Console& con, int attribute, std::string_view prompt, std::string_view text) {
+  PromptLine(con, attribute, prompt, text, static_cast<int>(text.size()), {}).DrawField();
 }
 
 }  // namespace quor

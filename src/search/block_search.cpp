@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/stop.h"
+#include "core/stop.h"
 #include "filewalk/data_extents.h"
 #include "filewalk/file_bytes.h"
 #include "filewalk/walk_progress.h"
@@ -23,7 +23,7 @@ constexpr size_t kCompareAllowance = 1;
 
 struct Search {
   Search(Editor& ed, WalkDirection direction, size_t blockBytes, int workers)
-      : pattern(ed.State),
+      : pattern(ed.State.SearchText, ed.State.SearchAnyByte),
         matcher(pattern),
         bytes(ed),
         reach(static_cast<int64_t>(pattern.Length()) - 1),
@@ -97,7 +97,7 @@ SearchEnd Walk(Editor& ed, Search& search, int64_t stoppedOn, int64_t noneOn) {
       return SearchEnd::kStopped;
     case WalkOutcome::Kind::kFailed:
       // A read that fails is not the end of the file: saying "no match" would be a lie.
-      RuntimeErrorStop(ed.Con, outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
+      RuntimeErrorStop(outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
     default:
       PlaceCursorAt(ed, noneOn);
       return SearchEnd::kNotFound;

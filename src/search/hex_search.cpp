@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "screen/prompt_line.h"
-#include "screen/writers.h"
+#include "core/text.h"
 #include "search/search.h"
 
 namespace quor {
@@ -64,15 +63,14 @@ std::string HexPairs(std::string_view bytes, const std::vector<bool>& any, size_
 void SearchHex(Editor& ed) {
   auto& s = ed.State;
   const auto valid = [](const std::string& text) { return BytesFromHex(text).has_value(); };
-  const std::string answer =
-      PromptInput(ed, 15, kPrompt, HexPairs(s.SearchText, s.SearchAnyByte, kFieldWidth), kFieldWidth, valid);
+  const TypedLine answer = ed.Type(kPrompt, HexPairs(s.SearchText, s.SearchAnyByte, kFieldWidth), kFieldWidth, valid);
   // ESC keeps what was typed, as F7 does, where it reads as bytes.
-  if (std::optional<HexText> hex = BytesFromHex(answer)) {
+  if (std::optional<HexText> hex = BytesFromHex(answer.Text)) {
     s.SearchText = std::move(hex->Bytes);
     s.SearchAnyByte = std::move(hex->Any);
     s.SearchTypedInHex = true;
   }
-  if (s.InputAborted) {
+  if (answer.Escaped) {
     s.Redraw = true;
     return;
   }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "screen/prompt_line.h"
 #include "search/search_walk.h"
 
 namespace quor {
@@ -21,15 +20,15 @@ void Search(Editor& ed) {
   // a masked text is not offered, as it would search for something else.
   const bool masked = std::find(s.SearchAnyByte.begin(), s.SearchAnyByte.end(), true) != s.SearchAnyByte.end();
   const std::string offered = masked ? std::string() : s.SearchText;
-  const std::string answer = PromptInput(ed, 15, "Search:", offered, 50);
+  const TypedLine answer = ed.Type("Search:", offered, 50);
   // ESC keeps the text as edited; one left as offered keeps the last search as it was.
-  if (!s.InputAborted || answer != offered) {
-    s.SearchText = answer;
+  if (!answer.Escaped || answer.Text != offered) {
+    s.SearchText = answer.Text;
     // Typed as a text, every byte counts.
     s.SearchAnyByte.clear();
     s.SearchTypedInHex = false;
   }
-  if (s.InputAborted) {
+  if (answer.Escaped) {
     s.Redraw = true;
     return;
   }

@@ -31,7 +31,7 @@ struct Candidate {
 SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
   auto& s = ed.State;
   const bool forward = direction == WalkDirection::kForward;
-  const SearchPattern pattern(s);
+  const SearchPattern pattern(s.SearchText, s.SearchAnyByte);
   for (;;) {
     do {
       if (allowFastPath && !PageChanged(s)) {

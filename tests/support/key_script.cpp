@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor::test {
 namespace {

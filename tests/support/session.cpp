@@ -3,20 +3,19 @@
 
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/stop.h"
-#include "editor/install_commands.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 #include "editor/startup.h"
 #include "pagefile/other_file.h"
 
 namespace quor::test {
 
-Session::Session(std::string_view keys) : Term(keys), Con(Term), Ed(Con) { InstallCommands(Ed); }
+Session::Session(std::string_view keys) : Term(keys), Con(Term), Q(Con) {}
 
 Outcome Session::Run(const std::string& argument) {
   Outcome outcome;
   try {
-    RunQuorlin(Ed, argument);
+    RunQuorlin(Q, argument);
   } catch (const ScriptEnded&) {
     outcome.ScriptRanOut = true;
   } catch (const ProgramStop& stop) {

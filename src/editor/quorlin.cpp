@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "editor/install_commands.h"
+#include "editor/quorlin.h"
 
 #include "editor/design_commands.h"
 #include "editor/more_commands.h"
@@ -7,8 +7,9 @@
 
 namespace quor {
 
-void InstallCommands(Editor& ed) {
-  CommandTable& table = ed.Commands;
+// The rows in the order the help window's later pages show their lines.
+Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
+  CommandTable& table = Ed.Commands;
   table.Add(DesignCommands());
   table.Add(SearchCommands(), SearchHelpLines());
   table.Add(PlacesCommands(), PlacesHelpLines());
