@@ -18,7 +18,7 @@
 
 #include "compare/difference_keys.h"
 #include "compare_support.h"
-#include "core/comparison.h"
+#include "compare/page_differences.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "navigation/jump_back.h"
+#include "core/feature.h"
 #include "navigation/place_cursor.h"
 #include "pagefile/other_file.h"
 
@@ -50,7 +50,7 @@ void GoToDifference(Editor& ed, bool forward, size_t pieceBytes, int workers) {
   }
   // Stopped forward, every byte before the offset has been looked at.
   const int64_t to = end.What == WalkEnd::Kind::kStopped && forward ? end.Offset - 1 : end.Offset;
-  RememberPlace(s);
+  TellJumping(ed);
   PlaceCursorAt(ed, to);
 }
 

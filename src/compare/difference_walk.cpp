@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "compare/byte_runs.h"
-#include "core/comparison.h"
+#include "compare/page_differences.h"
 #include "core/stop.h"
 #include "filewalk/walk_progress.h"
 #include "pagefile/page_access.h"

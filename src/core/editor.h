@@ -5,6 +5,7 @@
 // the editor and the chooser include console/console.h to draw; the rest asks
 // the user through Ui.
 #include <string_view>
+#include <vector>
 
 #include "core/command.h"
 #include "core/editor_state.h"
@@ -14,6 +15,7 @@
 namespace quor {
 
 class Console;
+class Feature;
 
 struct Editor {
   Editor(Console& console, UserInterface& ui) : Con(console), Ui(ui) {}
@@ -23,6 +25,7 @@ struct Editor {
   PageFile File;
   PageFile Other;  // with --compare, open for reading only
   CommandTable Commands;
+  std::vector<Feature*> Features;  // installed by the wiring, in its order
 
   // The seam's questions with the design's rule that ESC at any prompt sets InputAborted.
   Answer Ask(std::string_view question) {

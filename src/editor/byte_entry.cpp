@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "editor/byte_entry.h"
 
-#include "editor/bottom_row.h"
+#include "screen/bottom_row.h"
 #include "navigation/step_forward.h"
 #include "pagefile/save_offer.h"
 #include "screen/page_view.h"

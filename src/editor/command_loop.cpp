@@ -2,7 +2,8 @@
 #include "editor/command_loop.h"
 
 #include "console/console.h"
-#include "editor/bottom_row.h"
+#include "core/feature.h"
+#include "screen/bottom_row.h"
 #include "editor/row23_lines.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
@@ -11,15 +12,12 @@
 namespace quor {
 namespace {
 
-// Whether the comparison is on: the need of the walks to the differences.
-bool HasComparedFile(const Editor& ed) { return ed.State.Comparing; }
-
 // The needs of the row, checked once for every command: a byte and a compared
 // file silently, a writable file with a beep or the row's words on row 23.
 bool NeedsMet(Editor& ed, const Command& row) {
   auto& s = ed.State;
   if ((row.Needs & kNeedsByte) != 0 && s.PageLength <= 0) return false;
-  if ((row.Needs & kNeedsComparedFile) != 0 && !HasComparedFile(ed)) return false;
+  if ((row.Needs & kNeedsComparedFile) != 0 && !NeedMet(ed, kNeedsComparedFile)) return false;
   if ((row.Needs & kNeedsWritableFile) != 0 && s.ReadOnly) {
     if (row.ViewOnly.empty()) {
       ed.Ui.Beep();

@@ -4,7 +4,7 @@
 #include "core/editor.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
-#include "navigation/jump_back.h"
+#include "core/feature.h"
 #include "navigation/step_forward.h"
 #include "screen/help_window.h"
 
@@ -93,7 +93,7 @@ void LastByteOfPage(Editor& ed) { PlaceCursor(ed.State, 7, 15); }
 
 void FirstByteOfFile(Editor& ed) {
   auto& s = ed.State;
-  RememberPlace(s);
+  TellJumping(ed);
   PlaceCursor(s, 0, 0);
   s.CurrentPage = 0;
   s.Redraw = true;
@@ -101,7 +101,7 @@ void FirstByteOfFile(Editor& ed) {
 
 void LastByteOfFile(Editor& ed) {
   auto& s = ed.State;
-  RememberPlace(s);
+  TellJumping(ed);
   PlaceCursor(s, 7, 15);
   s.CurrentPage = s.LastPage;
   s.Redraw = true;

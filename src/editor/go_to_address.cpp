@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "navigation/jump_back.h"
+#include "core/feature.h"
 
 namespace quor {
 namespace {
@@ -44,7 +44,7 @@ void GoToAddress(Editor& ed, AddressBase base) {
                                   decimal ? kDecimalDigits : kHexDigits);
   s.AddressText = typed.Text;
   if (!typed.Escaped) {
-    RememberPlace(s);
+    TellJumping(ed);
     s.TargetAddress = ParseAddress(s.AddressText, base);
   }
   if (s.TargetAddress < 0) s.TargetAddress = 0;

@@ -16,6 +16,10 @@ Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
   table.Add({}, ConsoleKeysHelpLines());
   table.Add(InspectorCommands(), InspectorHelpLines());
   table.Add(CompareCommands(), CompareHelpLines());
+  Install(Ed, Jumps);
+  Install(Ed, Values);
+  Install(Ed, Compare);
+  Install(Ed, Saves);
 }
 
 }  // namespace quor

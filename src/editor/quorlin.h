@@ -3,7 +3,11 @@
 // One run of the program, wired: the screen's side of the seam to the user,
 // the editor with its command table, and each feature installed in one line.
 #include "console/console.h"
+#include "compare/comparison.h"
 #include "core/editor.h"
+#include "inspector/inspector_row.h"
+#include "journal/journal_feature.h"
+#include "navigation/jump_back.h"
 #include "screen/screen_user_interface.h"
 
 namespace quor {
@@ -15,6 +19,11 @@ struct Quorlin {
 
   ScreenUserInterface Ui;
   Editor Ed;
+  // The features beyond the design, each with its own state.
+  Places Jumps;
+  ValueRow Values;
+  Comparison Compare;
+  Journal Saves;
 };
 
 }  // namespace quor

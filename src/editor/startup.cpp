@@ -34,7 +34,6 @@ void Run(Quorlin& q, const std::string& argument) {
   s.FileName = ChooseFile(ed.Con, s.FileName);
   if (s.FileName.empty()) FatalError("Usage: QUOR <filename>");
   OpenEditFile(ed, s.FileName);
-  RefuseTheSameFile(ed);
   DrawScreen(ed);
   CommandLoop(q);
   while (!OfferLastSave(ed)) {

@@ -3,16 +3,12 @@
 
 #include <span>
 
-#include "console/console.h"
 #include "inspector/value_bytes.h"
 #include "inspector/value_text.h"
 #include "inspector/value_type.h"
 
 namespace quor {
 namespace {
-
-constexpr int kBottomRow = 25;
-constexpr uint8_t kRowAttr = 7;  // as the page's unchanged bytes
 
 struct Field {
   ValueType Type;
@@ -72,28 +68,9 @@ std::string ViewText(InspectorView view, ByteOrder order, const BytesAhead& byte
   return row;
 }
 
-std::string ValueRowText(std::string_view view, std::string_view tail) {
-  std::string row(view.substr(0, kViewWidth));
-  if (!tail.empty()) {
-    row.resize(kViewWidth + 1, ' ');
-    row += tail.substr(0, kTailWidth);
-  }
-  return row;
-}
-
-void ShowInspector(Editor& ed, std::string_view tail) {
-  Console& con = ed.Con;
+void ValueRow::BottomRow(const Editor& ed, BottomRowText& row) const {
   const auto& s = ed.State;
-  const std::string view = ViewText(s.Inspector, s.Order, BytesFromCursor(ed, 8));
-  const int column = con.ConsoleColumn();
-  const int row = con.ConsoleRow();
-  const uint8_t attr = con.TextAttr;
-  con.TextAttr = kRowAttr;
-  con.ConsoleClearRow(kBottomRow);
-  con.ConsoleGoTo(1, kBottomRow);
-  con.ConsoleWrite(ValueRowText(view, tail));
-  con.TextAttr = attr;
-  con.ConsoleGoTo(column, row);
+  row.View = ViewText(s.Inspector, s.Order, BytesFromCursor(ed, 8));
 }
 
 InspectorView NextView(InspectorView view) {

@@ -82,16 +82,17 @@ std::string Write(const std::string& path, const SavedChanges& changes, const Un
   const JournalRecord& save = *undo.Save;
   const std::string which = Which(save);
   const std::string unchanged = first ? kUnchanged : ", so nothing more was changed.\n";
-  JournalRecord record = RecordOfWrite(changes.File, save.Path, undo.PageNumber, undo.Length, undo.Before, undo.After,
-                                       undo.Count);
+  const auto count = static_cast<size_t>(undo.Count);
+  JournalRecord record = RecordOfWrite(changes.File, save.Path, undo.PageNumber * PAGE_SIZE, undo.Length,
+                                       std::span(undo.Before.data(), count), std::span(undo.After.data(), count));
   record.What = JournalRecord::Kind::kUndo;
   record.Refers = save.Sequence;
   if (const std::string problem = AppendRecord(record); !problem.empty()) {
     return which + "no journal can be kept (" + problem + ")" + unchanged;
   }
-  using Outcome = JournalledWrite::Outcome;
-  const JournalledWrite done =
-      WriteAfterRecord(changes.File, path, undo.PageNumber, undo.Count, undo.Before, undo.After, &record);
+  using Outcome = WriteResult::Outcome;
+  const WriteResult done =
+      WriteAfterRecord(changes.File, path, undo.PageNumber, undo.Count, undo.Before, undo.After, record);
   switch (done.What) {
     case Outcome::kWritten: break;
     case Outcome::kChanged: return which + Changed(save) + unchanged;

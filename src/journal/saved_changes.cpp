@@ -120,17 +120,17 @@ std::string OpenErrorText(int error) {
   return error == kNotEditableError ? "not a regular file or block device" : std::strerror(error);
 }
 
-JournalRecord RecordOfWrite(const PageFile& file, const std::string& key, int64_t page, int64_t fileSize,
-                            const Page& before, const Page& after, int count) {
+JournalRecord RecordOfWrite(const PageFile& file, const std::string& key, int64_t offset, int64_t fileSize,
+                            std::span<const uint8_t> before, std::span<const uint8_t> after) {
   JournalRecord r;
   const FileIdentity id = IdentityOf(file);
   r.Device = id.Device;
   r.Inode = id.Inode;
   r.Path = key;
   r.FileSize = fileSize;
-  r.Offset = page * PAGE_SIZE;
-  r.Before.assign(before.begin(), before.begin() + count);
-  r.After.assign(after.begin(), after.begin() + count);
+  r.Offset = offset;
+  r.Before.assign(before.begin(), before.end());
+  r.After.assign(after.begin(), after.end());
   return r;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 // What became of each journalled write, and the words and numbers that show it.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,10 @@ std::string JournalRefusal(const std::string& path, const SavedChanges& changes)
 // Why the file could not be opened, as PageFile::Open reported it.
 std::string OpenErrorText(int error);
 
-// The record of a write of count bytes at the start of page in the open file,
-// whose journal has key; before stands for the bytes on disk and after for
-// those written.
-JournalRecord RecordOfWrite(const PageFile& file, const std::string& key, int64_t page, int64_t fileSize,
-                            const Page& before, const Page& after, int count);
+// The record of a write at offset in the open file, whose journal has key;
+// before stands for the bytes on disk and after for those written, as many.
+JournalRecord RecordOfWrite(const PageFile& file, const std::string& key, int64_t offset, int64_t fileSize,
+                            std::span<const uint8_t> before, std::span<const uint8_t> after);
 
 // "2024-05-01 12:34:56", in local time.
 std::string TimeText(const JournalRecord& record);

@@ -19,6 +19,8 @@ void RememberPlace(EditorState& s) {
   places.Offsets[static_cast<size_t>(places.Count++)] = here;
 }
 
+void Places::Jumping(Editor& ed, int64_t) { RememberPlace(ed.State); }
+
 void JumpBack(Editor& ed) {
   auto& s = ed.State;
   auto& places = s.Places;

@@ -12,7 +12,8 @@
 #include "core/cp437.h"
 #include "core/stop.h"
 #include "pagefile/page_access.h"
-#include "screen/frame.h"
+#include "core/feature.h"
+#include "core/text.h"
 
 namespace quor {
 namespace {
@@ -44,6 +45,12 @@ std::string LookAtName(const std::string& name, const struct stat& opened, PageF
 }
 
 }  // namespace
+
+std::string_view AgainstLabel(const EditorState& s) { return s.ReadOnly ? "VIEW ONLY - against " : "against "; }
+
+std::string ComparedName(const EditorState& s) {
+  return DisplayName(s.OtherName, kTitleNoteWidth - AgainstLabel(s).size());
+}
 
 std::string OpenOtherFile(const std::string& name, const std::string& argument, PageFile& other, int64_t& size) {
   int error = other.Open(name, PageFile::Access::kReadOnly);

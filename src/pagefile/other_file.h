@@ -9,6 +9,12 @@
 
 namespace quor {
 
+// What the title bar says before the compared file's name: "against ", after
+// "VIEW ONLY - " in view-only mode.
+std::string_view AgainstLabel(const EditorState& s);
+// The compared file's name as the title bar shows it, cut to its room there.
+std::string ComparedName(const EditorState& s);
+
 // Opens name for reading, a regular file or a block device, and gives its length.
 // Returns what to tell the user when it cannot be compared with: it cannot be
 // opened, or the command-line argument names that very file (the same inode, or

@@ -6,8 +6,7 @@
 
 #include "core/cp437.h"
 #include "core/stop.h"
-#include "journal/file_identity.h"
-#include "pagefile/other_file.h"
+#include "core/feature.h"
 #include "pagefile/save_offer.h"
 
 namespace quor {
@@ -32,11 +31,10 @@ void OpenEditFile(Editor& ed, const std::string& name) {
   const auto access = s.ReadOnly ? PageFile::Access::kReadOnly : PageFile::Access::kReadWrite;
   const int openError = ed.File.Open(name, access);
   if (openError != 0) CouldNotOpen(ed, name, openError);
-  // The title keeps the name as typed; the journal is the file's, by any name.
-  if (!s.ReadOnly && !s.NoJournal) s.JournalKey = JournalKeyOf(name, ed.File);
   const int error = ed.File.Length(s.FileSize);
   if (error != 0) RuntimeErrorStop(error, "length of the file");
   s.LastPage = (s.FileSize - 1) / PAGE_SIZE;
+  TellFileOpened(ed, name);
 }
 
 int16_t PageLengthOf(int64_t fileSize, int64_t page) {
@@ -58,13 +56,13 @@ void GoToPage(Editor& ed, int64_t page) {
   // Bytes the file no longer has are shaded like those past its end: nothing
   // else may stand in for them.
   if (got < wanted) ed.Ui.Notice("The file has shrunk on disk: this page shows what is left of it.");
-  if (s.Comparing) LoadOtherPage(ed, page);
   s.DiskPage = s.PageBuffer;
   s.CurrentPage = page;
   s.PageLength = static_cast<int16_t>(got);
   s.PreviousColumn = 0;
   s.PreviousRow = 0;
   s.LoadedPage = page;
+  TellPageLoaded(ed, page);
 }
 
 bool OfferLastSave(Editor& ed) { return OfferSave(ed) != SaveOutcome::kRefused; }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screen/frame.h"
 
-#include "core/cp437.h"
+#include "core/feature.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -48,21 +48,16 @@ std::string FrameRow(char fill, std::initializer_list<std::pair<int, char>> mark
   return row;
 }
 
-std::string_view AgainstLabel(const EditorState& s) { return s.ReadOnly ? "VIEW ONLY - against " : "against "; }
-
 }  // namespace
 
-std::string ComparedName(const EditorState& s) {
-  // The free end of the bar after its label, and after at least two blanks.
-  return DisplayName(s.OtherName, kTitleBar.size() - kTitleStart - 2 - AgainstLabel(s).size());
-}
+static_assert(kTitleBar.size() - kTitleStart - 2 == kTitleNoteWidth);
 
-std::string TitleBar(const EditorState& s) {
-  if (!s.Comparing) return std::string(s.ReadOnly ? kViewOnlyTitleBar : kTitleBar);
-  // The free end of the bar names the file compared with, right-aligned as the usual text is.
-  const std::string said = std::string(AgainstLabel(s)) + ComparedName(s);
-  const std::string gap(kTitleBar.size() - kTitleStart - said.size(), ' ');
-  return std::string(kTitleBar.substr(0, kTitleStart)) + gap + said;
+std::string TitleBar(const Editor& ed) {
+  const std::string note = TitleNoteOf(ed).substr(0, kTitleNoteWidth);
+  if (note.empty()) return std::string(ed.State.ReadOnly ? kViewOnlyTitleBar : kTitleBar);
+  // A feature's note takes the free end of the bar, right-aligned as the usual text is.
+  const std::string gap(kTitleBar.size() - kTitleStart - note.size(), ' ');
+  return std::string(kTitleBar.substr(0, kTitleStart)) + gap + note;
 }
 
 void DrawScreen(Editor& ed) {
@@ -83,7 +78,7 @@ void DrawScreen(Editor& ed) {
 
   con.TextAttr = 0x78;
   con.ConsoleGoTo(3, 2);
-  WriteText(con, TitleBar(ed.State));
+  WriteText(con, TitleBar(ed));
   con.TextAttr = 15;
   con.ConsoleGoTo(3, 4);
   WriteText(con, DisplayName(ed.State.FileName));

@@ -18,11 +18,9 @@ inline constexpr std::string_view kViewOnlyTitleBar =
 static_assert(kTitleBar.size() == 64 && kViewOnlyTitleBar.size() == 64);
 static_assert(kViewOnlyTitleBar.substr(0, 28) == kTitleBar.substr(0, 28));
 
-// The 64 characters of the title bar: view-only or not, and with --compare the
-// name of the file compared with.
-std::string TitleBar(const EditorState& s);
-// That name as the title bar shows it, cut to its room there.
-std::string ComparedName(const EditorState& s);
+// The 64 characters of the title bar: view-only or not, or with a feature's
+// note (--compare names the file compared with) at its free end.
+std::string TitleBar(const Editor& ed);
 
 // Draws the whole frame and header once; leaves TextAttr at 15.
 void DrawScreen(Editor& ed);

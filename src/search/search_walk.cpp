@@ -2,7 +2,7 @@
 #include "search/search_walk.h"
 
 #include "matcher/search_pattern.h"
-#include "navigation/jump_back.h"
+#include "core/feature.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "pagefile/save_offer.h"
@@ -82,7 +82,7 @@ void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t 
   auto& s = ed.State;
   s.Redraw = true;
   if (s.SearchText.empty()) return;
-  RememberPlace(s);
+  TellJumping(ed);
   if (Walk(ed, direction, allowFastPath, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
 }
 
