@@ -15,14 +15,6 @@ using Page = std::array<uint8_t, PAGE_SIZE>;
 
 enum EditModes : int16_t { kHexMode = 1, kDecimalMode = 2, kTextMode = 3 };
 
-// Where the cursor stood before the last jumps (searches, go-tos, Ctrl-Home,
-// Ctrl-End), the latest last; Ctrl-O goes back through them.
-struct PlaceHistory {
-  static constexpr int kMost = 16;
-  std::array<int64_t, kMost> Offsets{};
-  int Count = 0;
-};
-
 // What the value row under the frame shows; Ctrl-T goes through them in this order.
 enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
 
@@ -64,7 +56,6 @@ struct EditorState {
   bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
   bool NoJournal = false;  // saves are not recorded in the file's journal this run
   std::string JournalKey;  // whose journal the saves go to: the file's, whatever name it was opened by
-  PlaceHistory Places;
   InspectorView Inspector = InspectorView::kSmallIntegers;
   ByteOrder Order = ByteOrder::kLittleEndian;
   // The type a typed value has when the user leaves it out; u8, the first one

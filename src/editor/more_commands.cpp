@@ -5,7 +5,6 @@
 #include "core/editor.h"
 #include "editor/typed_value.h"
 #include "inspector/inspector_row.h"
-#include "navigation/jump_back.h"
 
 namespace quor {
 namespace {
@@ -16,12 +15,6 @@ void GoToNextDifference(Editor& ed) { NextDifference(ed); }
 void GoToPreviousDifference(Editor& ed) { PreviousDifference(ed); }
 
 }  // namespace
-
-std::vector<Command> PlacesCommands() {
-  return {{OnKey(Plain(kKeyCtrlO)), kNeedsNothing, JumpBack, "Ctrl-O", "Ctrl-O"}};
-}
-
-std::vector<std::string_view> PlacesHelpLines() { return {"   Ctrl-O        : back to before the last jump (16 back)"}; }
 
 std::vector<std::string_view> ConsoleKeysHelpLines() {
   return {"   Alt-1..Alt-0  : F1..F10, for terminals that keep them", "   Ctrl-C        : end at once, saving nothing"};

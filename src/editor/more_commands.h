@@ -10,8 +10,6 @@
 
 namespace quor {
 
-std::vector<Command> PlacesCommands();
-std::vector<std::string_view> PlacesHelpLines();
 std::vector<std::string_view> ConsoleKeysHelpLines();
 std::vector<Command> InspectorCommands();
 std::vector<std::string_view> InspectorHelpLines();

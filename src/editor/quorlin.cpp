@@ -12,11 +12,10 @@ Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
   CommandTable& table = Ed.Commands;
   table.Add(DesignCommands());
   table.Add(SearchCommands(), SearchHelpLines());
-  table.Add(PlacesCommands(), PlacesHelpLines());
+  Install(Ed, Jumps);
   table.Add({}, ConsoleKeysHelpLines());
   table.Add(InspectorCommands(), InspectorHelpLines());
   table.Add(CompareCommands(), CompareHelpLines());
-  Install(Ed, Jumps);
   Install(Ed, Values);
   Install(Ed, Compare);
   Install(Ed, Saves);

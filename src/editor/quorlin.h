@@ -5,9 +5,9 @@
 #include "console/console.h"
 #include "compare/comparison.h"
 #include "core/editor.h"
+#include "features/places/places.h"
 #include "inspector/inspector_row.h"
 #include "journal/journal_feature.h"
-#include "navigation/jump_back.h"
 #include "screen/screen_user_interface.h"
 
 namespace quor {
