@@ -84,8 +84,7 @@ std::vector<size_t> SentPerKey(InspectorView view) {
   CountingTerminal term("xterm-256color", keys);
   Console con(term);
   Quorlin q{con};
-  Editor& ed = q.Ed;
-  ed.State.Inspector = view;
+  q.Values.View = view;
   EXPECT_THROW(RunQuorlin(q, file), test::ScriptEnded);
   EXPECT_GT(term.FirstScreen(), 2000u) << "the whole screen is sent first";
   std::vector<size_t> sent;

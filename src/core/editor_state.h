@@ -15,15 +15,6 @@ using Page = std::array<uint8_t, PAGE_SIZE>;
 
 enum EditModes : int16_t { kHexMode = 1, kDecimalMode = 2, kTextMode = 3 };
 
-// What the value row under the frame shows; Ctrl-T goes through them in this order.
-enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
-
-// The byte order of the value row and of typed values (Ctrl-E).
-enum class ByteOrder : uint8_t { kLittleEndian, kBigEndian };
-
-// The types a value can be read as and typed in.
-enum class ValueType : uint8_t { kU8, kI8, kU16, kI16, kU32, kI32, kU64, kI64, kF32, kF64 };
-
 struct EditorState {
   Page PageBuffer{};  // the working copy of the page in memory
   Page DiskPage{};    // the page as loaded
@@ -56,12 +47,6 @@ struct EditorState {
   bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
   bool NoJournal = false;  // saves are not recorded in the file's journal this run
   std::string JournalKey;  // whose journal the saves go to: the file's, whatever name it was opened by
-  InspectorView Inspector = InspectorView::kSmallIntegers;
-  ByteOrder Order = ByteOrder::kLittleEndian;
-  // The type a typed value has when the user leaves it out; u8, the first one
-  // the value row shows, until a value is typed.
-  ValueType LastValueType = ValueType::kU8;
-  std::string ValueText;  // the text last typed at the Value prompt
 
   // With --compare: the file compared against, its length when it was last
   // looked at, and its bytes at the offsets of the page in memory, of which it

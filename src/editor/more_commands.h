@@ -11,8 +11,6 @@
 namespace quor {
 
 std::vector<std::string_view> ConsoleKeysHelpLines();
-std::vector<Command> InspectorCommands();
-std::vector<std::string_view> InspectorHelpLines();
 std::vector<Command> CompareCommands();
 std::vector<std::string_view> CompareHelpLines();
 

@@ -14,9 +14,8 @@ Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
   table.Add(SearchCommands(), SearchHelpLines());
   Install(Ed, Jumps);
   table.Add({}, ConsoleKeysHelpLines());
-  table.Add(InspectorCommands(), InspectorHelpLines());
-  table.Add(CompareCommands(), CompareHelpLines());
   Install(Ed, Values);
+  table.Add(CompareCommands(), CompareHelpLines());
   Install(Ed, Compare);
   Install(Ed, Saves);
 }

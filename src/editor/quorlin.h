@@ -6,7 +6,7 @@
 #include "compare/comparison.h"
 #include "core/editor.h"
 #include "features/places/places.h"
-#include "inspector/inspector_row.h"
+#include "features/inspector/value_row.h"
 #include "journal/journal_feature.h"
 #include "screen/screen_user_interface.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "inspector/cursor_bytes.h"
+#include "features/inspector/cursor_bytes.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "inspector/value_type.h"
+#include "features/inspector/value_type.h"
 
 #include <algorithm>
 #include <cctype>

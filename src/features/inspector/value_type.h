@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The types a value is read as and typed in: names, widths, kinds.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "core/editor_state.h"
-
 namespace quor {
+
+// The types a value can be read as and typed in.
+enum class ValueType : uint8_t { kU8, kI8, kU16, kI16, kU32, kI32, kU64, kI64, kF32, kF64 };
 
 // "u8", "i16", "f64" ...: how the user types the type and the value row names it.
 std::string_view ValueTypeName(ValueType type);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/editor_state.h"
+#include "features/inspector/value_type.h"
 
 namespace quor {
 

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "editor/typed_value.h"
+#include "features/inspector/typed_value.h"
 
 #include <utility>
 
-#include "inspector/value_bytes.h"
-#include "inspector/value_text.h"
-#include "inspector/value_type.h"
+#include "features/inspector/value_text.h"
 
 namespace quor {
 namespace {
@@ -24,22 +22,22 @@ std::string NoRoom(const EditorState& s, ValueType type, int left) {
 
 }  // namespace
 
-void TypeValue(Editor& ed) {
+void TypedValues::Type(Editor& ed, ByteOrder order) {
   auto& s = ed.State;
   s.Redraw = true;
   // The text as edited is offered again next time, after ESC and a refusal too.
-  const TypedLine typed = ed.Type("Value:", s.ValueText, kFieldLength);
-  s.ValueText = typed.Text;
-  if (typed.Escaped || IsBlank(s.ValueText)) return;
-  const ValueParse parsed = ParseValue(s.ValueText, s.LastValueType);
+  const TypedLine typed = ed.Type("Value:", LastText, kFieldLength);
+  LastText = typed.Text;
+  if (typed.Escaped || IsBlank(LastText)) return;
+  const ValueParse parsed = ParseValue(LastText, LastType);
   // A refusal is said on row 23, with a beep, at the redraw that follows.
   if (!parsed.Value) return ed.Ui.Notice(parsed.Error);
   const ValueType type = parsed.Value->Type;
   const int width = ValueWidth(type);
   const int left = s.PageLength - s.CursorOffset;
   if (width > left) return ed.Ui.Notice(NoRoom(s, type, left));
-  StoreBits(parsed.Value->Bits, width, s.Order, s.PageBuffer.data() + s.CursorOffset);
-  s.LastValueType = type;
+  StoreBits(parsed.Value->Bits, width, order, s.PageBuffer.data() + s.CursorOffset);
+  LastType = type;
   const int last = s.CursorOffset + width - 1;
   s.CursorColumn = static_cast<int16_t>(last % 8);
   s.CursorRow = static_cast<int16_t>(last / 8);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "inspector/value_bytes.h"
+#include "features/inspector/value_bytes.h"
 
 namespace quor {
 namespace {

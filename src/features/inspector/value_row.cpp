@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "inspector/inspector_row.h"
+#include "features/inspector/value_row.h"
 
 #include <span>
 
-#include "inspector/value_bytes.h"
-#include "inspector/value_text.h"
-#include "inspector/value_type.h"
+#include "features/inspector/value_bytes.h"
+#include "features/inspector/value_text.h"
+#include "features/inspector/value_type.h"
 
 namespace quor {
 namespace {
@@ -68,9 +68,27 @@ std::string ViewText(InspectorView view, ByteOrder order, const BytesAhead& byte
   return row;
 }
 
+std::vector<Command> ValueRow::Commands() {
+  return {
+      {OnKey(Plain(kKeyCtrlT)), kNeedsNothing, [this](Editor&) { View = NextView(View); }, "Ctrl-T", "Ctrl-T"},
+      {OnKey(Plain(kKeyCtrlE)), kNeedsNothing, [this](Editor&) { Order = OtherOrder(Order); }, "Ctrl-E", "Ctrl-E"},
+      {OnKey(Plain(kKeyCtrlV)), kNeedsByte | kNeedsWritableFile, [this](Editor& ed) { Typed.Type(ed, Order); },
+       "Ctrl-V", "Ctrl-V", "", "View only: no value can be typed"},
+  };
+}
+
+std::vector<std::string_view> ValueRow::HelpLines() const {
+  return {
+      "",
+      "   Ctrl-T        : value row: 8-32 bit, 64 bit, float, off",
+      "   Ctrl-E        : byte order: little-endian, big-endian",
+      "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
+      "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
+  };
+}
+
 void ValueRow::BottomRow(const Editor& ed, BottomRowText& row) const {
-  const auto& s = ed.State;
-  row.View = ViewText(s.Inspector, s.Order, BytesFromCursor(ed, 8));
+  row.View = ViewText(View, Order, BytesFromCursor(ed, 8));
 }
 
 InspectorView NextView(InspectorView view) {

@@ -1,20 +1,34 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The value row, screen row 25: the bytes from the cursor read as numbers of
-// each type, in the chosen byte order.
+// each type, in the chosen byte order (Ctrl-T, Ctrl-E); and Ctrl-V, which types
+// a value over them.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/editor.h"
 #include "core/feature.h"
-#include "inspector/cursor_bytes.h"
+#include "features/inspector/cursor_bytes.h"
+#include "features/inspector/typed_value.h"
+#include "features/inspector/value_bytes.h"
 
 namespace quor {
 
-// Row 25's view as the value row fills it, for the byte under the cursor.
+// What the value row shows; Ctrl-T goes through them in this order.
+enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
+
 class ValueRow : public Feature {
  public:
+  std::vector<Command> Commands() override;
+  std::vector<std::string_view> HelpLines() const override;
+  // Row 25's view, for the byte under the cursor.
   void BottomRow(const Editor& ed, BottomRowText& row) const override;
+
+  InspectorView View = InspectorView::kSmallIntegers;
+  ByteOrder Order = ByteOrder::kLittleEndian;
+  TypedValues Typed;
 };
 
 // The view of these bytes: the byte order, then each type's value right-aligned

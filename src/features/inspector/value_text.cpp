@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "inspector/value_text.h"
+#include "features/inspector/value_text.h"
 
 #include <bit>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "inspector/value_type.h"
+#include "features/inspector/value_type.h"
 
 namespace quor {
 namespace {
