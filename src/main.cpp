@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   {
     quor::Quorlin run(console);
     run.Ed.State.ReadOnly = line.ReadOnly;
-    run.Ed.State.NoJournal = line.NoJournal;
+    run.Saves.Off = line.NoJournal;
     if (line.CompareWith) quor::StartComparing(run.Ed, std::move(other), *line.CompareWith, otherSize);
     try {
       quor::RunQuorlin(run, line.Argument);

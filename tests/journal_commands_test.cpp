@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "editor/journal_command.h"
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "journal_support.h"
 #include "support/fault_injection.h"
 #include "support/in_directory.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "support/fault_injection.h"
 #include "support/scoped_env.h"
 #include "support/session.h"
@@ -252,7 +252,7 @@ TEST_F(NoPlace, TheAnswerSendsThroughTheLooksAgain) {
 
 TEST_F(Journalled, NoJournalSavesAndCreatesNothing) {
   Session run("4 1 PgDn y");
-  run.Ed.State.NoJournal = true;
+  run.Q.Saves.Off = true;
   run.Run(path);
   std::string expected = original;
   expected[0] = 0x41;

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "support/fault_injection.h"
 #include "support/file_locks.h"
 #include "support/in_child.h"

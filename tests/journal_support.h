@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "journal/journal_commands.h"
+#include "features/journal/journal_commands.h"
 
 namespace quor::test {
 

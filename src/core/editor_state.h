@@ -45,8 +45,6 @@ struct EditorState {
   bool KeyPending = false;
   bool InputAborted = false;
   bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
-  bool NoJournal = false;  // saves are not recorded in the file's journal this run
-  std::string JournalKey;  // whose journal the saves go to: the file's, whatever name it was opened by
 
   // With --compare: the file compared against, its length when it was last
   // looked at, and its bytes at the offsets of the page in memory, of which it

@@ -7,7 +7,7 @@
 #include "core/editor.h"
 #include "features/places/places.h"
 #include "features/inspector/value_row.h"
-#include "journal/journal_feature.h"
+#include "features/journal/journal_feature.h"
 #include "screen/screen_user_interface.h"
 
 namespace quor {

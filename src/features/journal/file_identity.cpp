@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "journal/file_identity.h"
+#include "features/journal/file_identity.h"
 
 #include <dirent.h>
 #include <sys/ioctl.h>

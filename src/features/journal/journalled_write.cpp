@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "journal/journalled_write.h"
+#include "features/journal/journalled_write.h"
 
-#include "journal/journal_store.h"
+#include "features/journal/journal_store.h"
 
 namespace quor {
 

@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "journal/journal_commands.h"
-#include "journal/journalled_write.h"
-#include "journal/saved_changes.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journalled_write.h"
+#include "features/journal/saved_changes.h"
 
 namespace quor {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/feature.h"
-#include "journal/journal_record.h"
+#include "features/journal/journal_record.h"
 
 namespace quor {
 
@@ -17,7 +17,10 @@ class Journal : public Feature {
   WriteVerdict BeforeWrite(Editor& ed, const FileWrite& write) override;
   void AfterWrite(Editor& ed, const FileWrite& write, const WriteResult& result) override;
 
+  bool Off = false;  // --no-journal: the saves of this run are not recorded
+
  private:
+  std::string key_;  // whose journal the saves go to: the file's, whatever name it was opened by
   std::optional<JournalRecord> pending_;  // the durable record of the write being made
   bool agreedWithout_ = false;            // the user said Y to a write without one
 };

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/page_file.h"
-#include "journal/file_identity.h"
-#include "journal/journal_record.h"
-#include "journal/journal_store.h"
+#include "features/journal/file_identity.h"
+#include "features/journal/journal_record.h"
+#include "features/journal/journal_store.h"
 
 namespace quor {
 

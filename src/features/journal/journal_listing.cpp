@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "journal/journal_commands.h"
-#include "journal/saved_changes.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/saved_changes.h"
 
 namespace quor {
 namespace {

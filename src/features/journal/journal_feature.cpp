@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "journal/journal_feature.h"
+#include "features/journal/journal_feature.h"
 
 #include <string_view>
 
 #include "core/cp437.h"
 #include "core/editor.h"
-#include "journal/file_identity.h"
-#include "journal/journal_store.h"
-#include "journal/journalled_write.h"
-#include "journal/saved_changes.h"
+#include "features/journal/file_identity.h"
+#include "features/journal/journal_store.h"
+#include "features/journal/journalled_write.h"
+#include "features/journal/saved_changes.h"
 
 namespace quor {
 namespace {
@@ -20,20 +20,18 @@ constexpr size_t kReasonWidth = 31;
 }  // namespace
 
 void Journal::FileOpened(Editor& ed, const std::string& name) {
-  auto& s = ed.State;
   // The title keeps the name as typed; the journal is the file's, by any name.
-  if (!s.ReadOnly && !s.NoJournal) s.JournalKey = JournalKeyOf(name, ed.File);
+  if (!ed.State.ReadOnly && !Off) key_ = JournalKeyOf(name, ed.File);
 }
 
 // The record of the write, durable in the file's journal before the page is
 // written, so that --revert can put back what the page held on disk. Where none
 // can be kept the user decides, once for the write: each pass still tries.
 WriteVerdict Journal::BeforeWrite(Editor& ed, const FileWrite& write) {
-  const auto& s = ed.State;
   if (write.Pass == 0) agreedWithout_ = false;
   pending_.reset();
-  if (s.NoJournal) return {};
-  JournalRecord record = RecordOfWrite(ed.File, s.JournalKey, write.Offset, write.FileLength, write.Before, write.After);
+  if (Off) return {};
+  JournalRecord record = RecordOfWrite(ed.File, key_, write.Offset, write.FileLength, write.Before, write.After);
   const std::string problem = AppendRecord(record);
   if (problem.empty()) {
     pending_ = std::move(record);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "journal/journal_store.h"
+#include "features/journal/journal_store.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_record.h"
+#include "features/journal/journal_record.h"
 
 namespace quor {
 

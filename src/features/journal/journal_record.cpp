@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "journal/journal_record.h"
+#include "features/journal/journal_record.h"
 
 #include <array>
 #include <limits>

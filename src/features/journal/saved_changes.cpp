@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "journal/saved_changes.h"
+#include "features/journal/saved_changes.h"
 
 #include <langinfo.h>
 
