@@ -22,7 +22,7 @@
 #include "editor/journal_command.h"
 #include "editor/quorlin.h"
 #include "editor/startup.h"
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     quor::Quorlin run(console);
     run.Ed.State.ReadOnly = line.ReadOnly;
     run.Saves.Off = line.NoJournal;
-    if (line.CompareWith) quor::StartComparing(run.Ed, std::move(other), *line.CompareWith, otherSize);
+    if (line.CompareWith) run.Compare.Start(std::move(other), *line.CompareWith, otherSize);
     try {
       quor::RunQuorlin(run, line.Argument);
     } catch (const quor::ProgramStop& stop) {

@@ -14,7 +14,7 @@
 #include "core/editor.h"
 #include "editor/quorlin.h"
 #include "navigation/place_cursor.h"
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 #include "pagefile/page_access.h"
 #include "support/script_terminal.h"
 
@@ -29,13 +29,15 @@ struct ComparedEditor {
     int64_t size = 0;
     const std::string complaint = OpenOtherFile(other, "", file, size);
     if (!complaint.empty()) ADD_FAILURE() << complaint;
-    StartComparing(ed, std::move(file), other, size);
+    q.Compare.Start(std::move(file), other, size);
     ed.State.FileName = path;
     OpenEditFile(ed, path);
     GoToPage(ed, 0);
   }
   void PlaceAt(int64_t offset) { PlaceCursorAt(ed, offset); }
   int64_t Offset() const { return CursorAt(ed.State); }
+  // The file compared with.
+  OtherFile& other() { return *q.Compare.Other(); }
   // The label of the note row 23 is to show, or nothing.
   std::string NoteLabel() const { return q.Ui.PendingNote() ? q.Ui.PendingNote()->Label : ""; }
   Terminal term;

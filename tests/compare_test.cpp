@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/difference_keys.h"
+#include "features/compare/difference_keys.h"
 #include "support/in_child.h"
 #include "support/session.h"
 #include "support/temp_files.h"
@@ -299,7 +299,7 @@ TEST(CompareOpen, RefusesWhatCannotBeComparedWith) {
     SCOPED_TRACE(c.other + " with " + c.argument);
     Session run;
     EXPECT_EQ(run.CompareWith(c.other, c.argument), c.complaint);
-    EXPECT_EQ(run.Ed.State.Comparing, c.complaint.empty());
+    EXPECT_EQ(run.Q.Compare.Other() != nullptr, c.complaint.empty());
   }
 }
 

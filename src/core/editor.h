@@ -23,7 +23,6 @@ struct Editor {
   UserInterface& Ui;
   EditorState State;
   PageFile File;
-  PageFile Other;  // with --compare, open for reading only
   CommandTable Commands;
   std::vector<Feature*> Features;  // installed by the wiring, in its order
 

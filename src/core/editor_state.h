@@ -45,19 +45,6 @@ struct EditorState {
   bool KeyPending = false;
   bool InputAborted = false;
   bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
-
-  // With --compare: the file compared against, its length when it was last
-  // looked at, and its bytes at the offsets of the page in memory, of which it
-  // has OtherLength; a byte of the page past them differs.
-  bool Comparing = false;
-  std::string OtherName;
-  int64_t OtherSize = 0;
-  Page OtherPage{};
-  int16_t OtherLength = 0;
-  // What keeps the name from being opened again, as last said on row 23, so
-  // that it is said once; and news of the file that row 23 had no room for yet.
-  std::string OtherTrouble;
-  std::string OtherNews;
 };
 
 }  // namespace quor

@@ -159,4 +159,8 @@ std::vector<Command> DesignCommands() {
   };
 }
 
+std::vector<std::string_view> ConsoleKeysHelpLines() {
+  return {"   Alt-1..Alt-0  : F1..F10, for terminals that keep them", "   Ctrl-C        : end at once, saving nothing"};
+}
+
 }  // namespace quor

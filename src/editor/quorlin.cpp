@@ -2,20 +2,17 @@
 #include "editor/quorlin.h"
 
 #include "editor/design_commands.h"
-#include "editor/more_commands.h"
 #include "search/search_commands.h"
 
 namespace quor {
 
-// The rows in the order the help window's later pages show their lines.
+// The help window's later pages show the lines in this order.
 Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
-  CommandTable& table = Ed.Commands;
-  table.Add(DesignCommands());
-  table.Add(SearchCommands(), SearchHelpLines());
+  Ed.Commands.Add(DesignCommands());
+  Ed.Commands.Add(SearchCommands(), SearchHelpLines());
   Install(Ed, Jumps);
-  table.Add({}, ConsoleKeysHelpLines());
+  Ed.Commands.Add({}, ConsoleKeysHelpLines());
   Install(Ed, Values);
-  table.Add(CompareCommands(), CompareHelpLines());
   Install(Ed, Compare);
   Install(Ed, Saves);
 }

@@ -3,11 +3,11 @@
 // One run of the program, wired: the screen's side of the seam to the user,
 // the editor with its command table, and each feature installed in one line.
 #include "console/console.h"
-#include "compare/comparison.h"
 #include "core/editor.h"
-#include "features/places/places.h"
+#include "features/compare/comparison.h"
 #include "features/inspector/value_row.h"
 #include "features/journal/journal_feature.h"
+#include "features/places/places.h"
 #include "screen/screen_user_interface.h"
 
 namespace quor {

@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "core/stop.h"
 #include "editor/command_loop.h"
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
 

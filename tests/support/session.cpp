@@ -6,7 +6,7 @@
 #include "core/cp437.h"
 #include "core/stop.h"
 #include "editor/startup.h"
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 
 namespace quor::test {
 
@@ -31,7 +31,7 @@ std::string Session::CompareWith(const std::string& other, const std::string& ar
   PageFile file;
   int64_t size = 0;
   const std::string complaint = OpenOtherFile(other, argument, file, size);
-  if (complaint.empty()) StartComparing(Ed, std::move(file), other, size);
+  if (complaint.empty()) Q.Compare.Start(std::move(file), other, size);
   return ScreenTextToUtf8(complaint);
 }
 

@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "compare/data_of_either.h"
+#include "features/compare/data_of_either.h"
 #include "core/editor.h"
+#include "features/compare/other_file.h"
 #include "filewalk/file_bytes.h"
 #include "filewalk/piece_walk.h"
 
@@ -29,7 +30,7 @@ struct WalkEnd {
 
 class DifferenceWalk {
  public:
-  explicit DifferenceWalk(Editor& ed, size_t pieceBytes = kComparePieceBytes, int workers = 0);
+  DifferenceWalk(Editor& ed, const OtherFile& other, size_t pieceBytes = kComparePieceBytes, int workers = 0);
 
   // The first byte at or after `from` that differs from the compared file's
   // (differ) or is equal to it (!differ).
@@ -38,7 +39,8 @@ class DifferenceWalk {
   WalkEnd Backward(int64_t below, bool differ);
 
  private:
-  WalkEnd Walk(WalkDirection direction, int64_t from, bool differ);
+  // One walk in pieces through both files.
+  WalkEnd FindInPieces(WalkDirection direction, int64_t from, bool differ);
   PieceOutcome Look(const WalkPiece& piece, uint8_t* buffer, bool forward, bool differ) const;
 
   Editor& ed_;
@@ -52,8 +54,8 @@ class DifferenceWalk {
 };
 
 // Where Ctrl-N goes: the first byte of the next run of differing bytes that
-// begins after `cursor`.
-WalkEnd NextRunStart(DifferenceWalk& walk, const EditorState& s, int64_t cursor);
+// begins after `cursor`, which may be inside a run itself.
+WalkEnd NextRunStart(DifferenceWalk& walk, bool insideARun, int64_t cursor);
 // Where Ctrl-R goes: the first byte of the nearest run that begins before `cursor`.
 WalkEnd PreviousRunStart(DifferenceWalk& walk, int64_t cursor);
 

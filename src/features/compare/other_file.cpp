@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 
 #include <sys/stat.h>
 
@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "core/cp437.h"
-#include "core/stop.h"
-#include "pagefile/page_access.h"
 #include "core/feature.h"
+#include "core/stop.h"
 #include "core/text.h"
+#include "pagefile/page_access.h"
 
 namespace quor {
 namespace {
@@ -46,11 +46,7 @@ std::string LookAtName(const std::string& name, const struct stat& opened, PageF
 
 }  // namespace
 
-std::string_view AgainstLabel(const EditorState& s) { return s.ReadOnly ? "VIEW ONLY - against " : "against "; }
-
-std::string ComparedName(const EditorState& s) {
-  return DisplayName(s.OtherName, kTitleNoteWidth - AgainstLabel(s).size());
-}
+std::string_view AgainstLabel(bool readOnly) { return readOnly ? "VIEW ONLY - against " : "against "; }
 
 std::string OpenOtherFile(const std::string& name, const std::string& argument, PageFile& other, int64_t& size) {
   int error = other.Open(name, PageFile::Access::kReadOnly);
@@ -66,80 +62,73 @@ std::string OpenOtherFile(const std::string& name, const std::string& argument, 
   return SameFileText(argument, name);
 }
 
-void StartComparing(Editor& ed, PageFile other, const std::string& name, int64_t size) {
-  auto& s = ed.State;
-  ed.Other = std::move(other);
-  s.Comparing = true;
-  s.OtherName = name;
-  s.OtherSize = size;
-  s.OtherLength = 0;
+OtherFile::OtherFile(PageFile file, std::string name, int64_t size)
+    : file_(std::move(file)), name_(std::move(name)), size_(size) {}
+
+std::string OtherFile::ShownName(bool readOnly) const {
+  return DisplayName(name_, kTitleNoteWidth - AgainstLabel(readOnly).size());
 }
 
-void RefuseTheSameFile(Editor& ed) {
-  const auto& s = ed.State;
-  if (!s.Comparing) return;
+void OtherFile::RefuseTheSameFile(const Editor& ed) const {
   struct stat file, other;
-  if (::fstat(ed.File.Descriptor(), &file) != 0 || ::fstat(ed.Other.Descriptor(), &other) != 0) return;
+  if (::fstat(ed.File.Descriptor(), &file) != 0 || ::fstat(file_.Descriptor(), &other) != 0) return;
   if (!SameFile(file, other)) return;
   // The screen's line may cut the names; standard error keeps them whole.
-  const std::string text = SameFileText(s.FileName, s.OtherName);
+  const std::string text = SameFileText(ed.State.FileName, name_);
   FatalError(text, kCouldNotOpenExitCode, text);
 }
 
-bool LookAtOtherFile(Editor& ed, std::string& news) {
-  auto& s = ed.State;
-  if (!s.OtherNews.empty() && !ed.Ui.NoticeWaiting()) SayOfOtherFile(ed, std::exchange(s.OtherNews, {}));
+bool OtherFile::LookAt(Editor& ed, std::string& news) {
+  if (!news_.empty() && !ed.Ui.NoticeWaiting()) Say(ed, std::exchange(news_, {}));
   struct stat opened;
-  if (::fstat(ed.Other.Descriptor(), &opened) != 0) RuntimeErrorStop(errno, "status of the compared file");
+  if (::fstat(file_.Descriptor(), &opened) != 0) RuntimeErrorStop(errno, "status of the compared file");
   PageFile fresh;
-  const std::string trouble = LookAtName(s.OtherName, opened, fresh);
+  const std::string trouble = LookAtName(name_, opened, fresh);
   const bool replaced = fresh.IsOpen();
-  if (replaced) ed.Other = std::move(fresh);
+  if (replaced) file_ = std::move(fresh);
   int64_t size = 0;
-  if (const int error = ed.Other.Length(size); error != 0) {
-    RuntimeErrorStop(error, "length of the compared file");
-  }
-  const bool resized = size != s.OtherSize;
-  s.OtherSize = size;
+  if (const int error = file_.Length(size); error != 0) RuntimeErrorStop(error, "length of the compared file");
+  const bool resized = size != size_;
+  size_ = size;
+  const std::string shown = ShownName(ed.State.ReadOnly);
   if (replaced) {
-    news = ComparedName(s) + " was replaced on disk: now " + Bytes(size);
-  } else if (!trouble.empty() && trouble != s.OtherTrouble) {
-    news = ComparedName(s) + trouble;
+    news = shown + " was replaced on disk: now " + Bytes(size);
+  } else if (!trouble.empty() && trouble != trouble_) {
+    news = shown + trouble;
   } else if (resized) {
-    news = ComparedName(s) + " changed on disk: now " + Bytes(size);
+    news = shown + " changed on disk: now " + Bytes(size);
   }
-  s.OtherTrouble = trouble;
+  trouble_ = trouble;
   return replaced || resized;
 }
 
-void SayOfOtherFile(Editor& ed, std::string news) {
+void OtherFile::Say(Editor& ed, std::string news) {
   if (news.empty()) return;
   if (ed.Ui.NoticeWaiting()) {
-    ed.State.OtherNews = std::move(news);
+    news_ = std::move(news);
   } else {
     ed.Ui.Notice(std::move(news));
   }
   ed.State.Redraw = true;
 }
 
-void ReadOtherPage(Editor& ed, int64_t page) {
-  auto& s = ed.State;
-  const int64_t left = s.OtherSize - page * PAGE_SIZE;
+void OtherFile::ReadPage(int64_t page) {
+  const int64_t left = size_ - page * PAGE_SIZE;
   const int wanted = static_cast<int>(std::clamp<int64_t>(left, 0, PAGE_SIZE));
   int got = 0;
   if (wanted > 0) {
-    const int error = ed.Other.ReadPage(page, s.OtherPage, wanted, got);
+    const int error = file_.ReadPage(page, page_, wanted, got);
     // Marks drawn from bytes that could not be read would be a lie.
     if (error != 0) RuntimeErrorStop(error, PagePlace("read", page) + " of the compared file");
   }
-  s.OtherLength = static_cast<int16_t>(got);
+  length_ = static_cast<int16_t>(got);
 }
 
-void LoadOtherPage(Editor& ed, int64_t page) {
+void OtherFile::Load(Editor& ed, int64_t page) {
   std::string news;
-  LookAtOtherFile(ed, news);
-  SayOfOtherFile(ed, std::move(news));
-  ReadOtherPage(ed, page);
+  LookAt(ed, news);
+  Say(ed, std::move(news));
+  ReadPage(page);
 }
 
 }  // namespace quor

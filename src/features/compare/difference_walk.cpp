@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "compare/difference_walk.h"
+#include "features/compare/difference_walk.h"
 
 #include <algorithm>
 
-#include "compare/byte_runs.h"
-#include "compare/page_differences.h"
 #include "core/stop.h"
+#include "features/compare/byte_runs.h"
 #include "filewalk/walk_progress.h"
-#include "pagefile/page_access.h"
-#include "search/block_search.h"
 
 namespace quor {
 namespace {
-
-static_assert(2 * ReadRoom(kComparePieceBytes) <= ReadRoom(kSearchBlockBytes));
 
 using Kind = PieceOutcome::Kind;
 
@@ -24,16 +19,16 @@ size_t RoundedUp(size_t bytes) { return (bytes + kReadAlignment - 1) / kReadAlig
 
 }  // namespace
 
-DifferenceWalk::DifferenceWalk(Editor& ed, size_t pieceBytes, int workers)
+DifferenceWalk::DifferenceWalk(Editor& ed, const OtherFile& other, size_t pieceBytes, int workers)
     : ed_(ed),
       piece_(pieceBytes),
       otherAt_(RoundedUp(ReadRoom(pieceBytes))),
       workers_(workers > 0 ? workers : DefaultWorkers()),
       fileSize_(ed.State.FileSize),
-      common_(std::min(ed.State.FileSize, ed.State.OtherSize)),
+      common_(std::min(ed.State.FileSize, other.Size())),
       file_(ed),
-      other_(ed.Other.Descriptor(), ed.State.OtherSize),
-      data_(ed.File.Descriptor(), ed.Other.Descriptor(), ed.State.LoadedPage * PAGE_SIZE,
+      other_(other.File().Descriptor(), other.Size()),
+      data_(ed.File.Descriptor(), other.File().Descriptor(), ed.State.LoadedPage * PAGE_SIZE,
             ed.State.LoadedPage * PAGE_SIZE + ed.State.PageLength) {}
 
 // Both files' bytes of the piece, compared. A file found shorter than it was
@@ -62,7 +57,7 @@ PieceOutcome DifferenceWalk::Look(const WalkPiece& piece, uint8_t* buffer, bool 
   return hit < both ? at(hit) : PieceOutcome{};
 }
 
-WalkEnd DifferenceWalk::Walk(WalkDirection direction, int64_t from, bool differ) {
+WalkEnd DifferenceWalk::FindInPieces(WalkDirection direction, int64_t from, bool differ) {
   const bool forward = direction == WalkDirection::kForward;
   WalkSetup setup;
   setup.Direction = direction;
@@ -104,7 +99,7 @@ WalkEnd DifferenceWalk::Walk(WalkDirection direction, int64_t from, bool differ)
 WalkEnd DifferenceWalk::Forward(int64_t from, bool differ) {
   if (from >= fileSize_) return None();
   if (from < common_) {
-    const WalkEnd end = Walk(WalkDirection::kForward, from, differ);
+    const WalkEnd end = FindInPieces(WalkDirection::kForward, from, differ);
     if (end.What != WalkEnd::Kind::kNone) return end;
   }
   // The edited file's bytes past the other's end all differ.
@@ -117,13 +112,13 @@ WalkEnd DifferenceWalk::Backward(int64_t below, bool differ) {
     if (differ) return Found(below - 1);
     below = common_;
   }
-  return Walk(WalkDirection::kBackward, below, differ);
+  return FindInPieces(WalkDirection::kBackward, below, differ);
 }
 
-WalkEnd NextRunStart(DifferenceWalk& walk, const EditorState& s, int64_t cursor) {
+WalkEnd NextRunStart(DifferenceWalk& walk, bool insideARun, int64_t cursor) {
   int64_t from = cursor + 1;
   // Inside a run, the next one begins only after a byte that agrees.
-  if (DiffersFromOther(s, s.CursorOffset)) {
+  if (insideARun) {
     const WalkEnd agreeing = walk.Forward(from, false);
     if (agreeing.What != WalkEnd::Kind::kFound) return agreeing;
     from = agreeing.Offset + 1;

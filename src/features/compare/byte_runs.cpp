@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compare/byte_runs.h"
+#include "features/compare/byte_runs.h"
 
 #include <algorithm>
 #include <bit>

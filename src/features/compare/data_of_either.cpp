@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compare/data_of_either.h"
+#include "features/compare/data_of_either.h"
 
 #include <algorithm>
 #include <limits>
