@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cursor.h"
 #include "editor/quorlin.h"
 #include "editor/startup.h"
 #include "matcher/search_pattern.h"
@@ -94,9 +95,7 @@ struct DirectEditor {
   void PlaceAt(int64_t offset) {
     auto& s = ed.State;
     GoToPage(ed, offset / 128);
-    s.CursorOffset = static_cast<int16_t>(offset % 128);
-    s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
-    s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
+    MoveCursorTo(s, static_cast<int>(offset % 128));
   }
   int64_t Offset() const { return ed.State.CurrentPage * 128 + ed.State.CursorOffset; }
   test::ScriptTerminal term;

@@ -83,9 +83,8 @@ void CommandLoop(Quorlin& q) {
   // Lines not yet shown wait through redraws for their turn.
   Row23Lines lines(q.Ui);
   while (!s.QuitRequested) {
-    GoToPage(ed, s.CurrentPage);
     // ESC at the save question keeps the user on the page in memory.
-    if (s.LoadedPage != s.CurrentPage) s.CurrentPage = s.LoadedPage;
+    if (!GoToPage(ed, s.CurrentPage)) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
     // Said once, where the user looks after a question, until the next key.
     lines.Collect(ed);

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "core/cursor.h"
 #include "core/feature.h"
 
 namespace quor {
@@ -49,10 +50,9 @@ void GoToAddress(Editor& ed, AddressBase base) {
   }
   if (s.TargetAddress < 0) s.TargetAddress = 0;
   if (s.TargetAddress > s.FileSize - 1) s.TargetAddress = s.FileSize - 1;
-  s.CursorOffset = static_cast<int16_t>(s.TargetAddress % PAGE_SIZE);
   s.CurrentPage = s.TargetAddress / PAGE_SIZE;
-  s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
-  s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
+  // The next pass of the command loop makes that page the one in memory.
+  MoveCursorTo(s, static_cast<int>(s.TargetAddress % PAGE_SIZE));
   s.Redraw = true;
 }
 

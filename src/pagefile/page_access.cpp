@@ -43,11 +43,11 @@ int16_t PageLengthOf(int64_t fileSize, int64_t page) {
   return static_cast<int16_t>(length < 0 ? 0 : length);
 }
 
-void GoToPage(Editor& ed, int64_t page) {
+bool GoToPage(Editor& ed, int64_t page) {
   auto& s = ed.State;
-  if (page == s.LoadedPage) return;
-  if (OfferSave(ed) != SaveOutcome::kGoOn) return;
-  if (page < 0) return;
+  if (page == s.LoadedPage) return true;
+  if (OfferSave(ed) != SaveOutcome::kGoOn) return false;
+  if (page < 0) return false;
   const int16_t wanted = PageLengthOf(s.FileSize, page);
   int got = 0;
   const int error = ed.File.ReadPage(page, s.PageBuffer, wanted, got);
@@ -63,6 +63,7 @@ void GoToPage(Editor& ed, int64_t page) {
   s.PreviousRow = 0;
   s.LoadedPage = page;
   TellPageLoaded(ed, page);
+  return true;
 }
 
 bool OfferLastSave(Editor& ed) { return OfferSave(ed) != SaveOutcome::kRefused; }

@@ -18,8 +18,10 @@ constexpr int kCouldNotOpenExitCode = 1;
 void OpenEditFile(Editor& ed, const std::string& name);
 
 // Makes page the one in memory, offering first to save a changed page. A negative
-// page only offers the save. A read that fails stops the program.
-void GoToPage(Editor& ed, int64_t page);
+// page only offers the save. A read that fails stops the program. True when
+// page is the one in memory afterwards; false when the user kept the page in
+// memory (ESC at the save question, or a save the file no longer allowed).
+bool GoToPage(Editor& ed, int64_t page);
 
 // The save offer on the way out. False when the user said yes but nothing could
 // be written: the edits stay, and the user decides in the editor.

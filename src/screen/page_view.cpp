@@ -97,6 +97,10 @@ void DrawCursorCell(Editor& ed, int16_t& c, int16_t& r, bool asCursor) {
     DrawCursorCell(ed, s.PreviousColumn, s.PreviousRow, false);
     base = kOtherColumnCursor;
   }
+  // The design's drawing step corrects the model here, and stays so: the
+  // arrow and page keys move the column and row only, and a short last page
+  // has no byte under every cell, so the cursor cell brings CursorOffset in
+  // step and pulls the cursor back onto the page's last byte.
   s.CursorOffset = static_cast<int16_t>(r * 8 + c);
   if (s.CursorOffset > s.PageLength - 1) {
     c = static_cast<int16_t>((s.PageLength - 1) % 8);

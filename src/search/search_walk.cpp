@@ -2,6 +2,7 @@
 #include "search/search_walk.h"
 
 #include "matcher/search_pattern.h"
+#include "core/cursor.h"
 #include "core/feature.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
@@ -15,7 +16,7 @@ namespace {
 uint8_t ByteUnderCursor(const EditorState& s) { return s.PageBuffer[static_cast<size_t>(s.CursorOffset)]; }
 
 struct Candidate {
-  int16_t Column, Row, Offset;
+  int16_t Offset;
   int64_t Page;
 };
 
@@ -44,7 +45,7 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
       }
     } while (!pattern.Accepts(0, ByteUnderCursor(s)));
 
-    const Candidate candidate{s.CursorColumn, s.CursorRow, s.CursorOffset, s.CurrentPage};
+    const Candidate candidate{s.CursorOffset, s.CurrentPage};
     bool equal = true;
     // The comparison runs to the end of the text even after a difference.
     for (size_t k = 1; k < pattern.Length(); ++k) {
@@ -54,7 +55,7 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
         // of the page that stays (only a step off a page that is not the last can
         // be refused); the end of the file only ends this candidate.
         if (s.CurrentPage < s.LastPage) {
-          s.CursorColumn = s.CursorRow = s.CursorOffset = 0;
+          MoveCursorTo(s, 0);
           return SearchEnd::kStopped;
         }
         equal = false;
@@ -65,9 +66,7 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
     // The candidate's page comes back from the file when the comparison went on
     // into the next page: the page being left was loaded by the search itself and
     // is unchanged, so nothing is asked.
-    s.CursorColumn = candidate.Column;
-    s.CursorRow = candidate.Row;
-    s.CursorOffset = candidate.Offset;
+    MoveCursorTo(s, candidate.Offset);
     if (s.CurrentPage != candidate.Page) {
       GoToPage(ed, candidate.Page);
       s.CurrentPage = candidate.Page;

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/cursor.h"
 #include "features/inspector/value_text.h"
 
 namespace quor {
@@ -38,9 +39,7 @@ void TypedValues::Type(Editor& ed, ByteOrder order) {
   if (width > left) return ed.Ui.Notice(NoRoom(s, type, left));
   StoreBits(parsed.Value->Bits, width, order, s.PageBuffer.data() + s.CursorOffset);
   LastType = type;
-  const int last = s.CursorOffset + width - 1;
-  s.CursorColumn = static_cast<int16_t>(last % 8);
-  s.CursorRow = static_cast<int16_t>(last / 8);
+  MoveCursorTo(s, s.CursorOffset + width - 1);
 }
 
 }  // namespace quor
