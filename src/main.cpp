@@ -80,9 +80,8 @@ int main(int argc, char** argv) {
   quor::PageFile other;
   int64_t otherSize = 0;
   if (line.CompareWith) {
-    const std::string complaint = quor::OpenOtherFile(*line.CompareWith, line.Argument, other, otherSize);
-    if (!complaint.empty()) {
-      PrintReport("quor: " + complaint);
+    if (const quor::Refusal complaint = quor::OpenOtherFile(*line.CompareWith, line.Argument, other, otherSize)) {
+      PrintReport("quor: " + *complaint);
       return 1;
     }
   }

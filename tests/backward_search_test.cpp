@@ -161,7 +161,7 @@ TEST(BackSearch, MatchesAroundBlockEdgesAreFound) {
         DirectEditor run(path);
         run.PlaceAt(std::min<int64_t>(start, 1399));
         run.ed.State.SearchText = marker;
-        SearchBackStepByStep(run.ed, true, block);
+        SearchBackwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged, block);
         ASSERT_EQ(run.Offset(), at);
         ASSERT_EQ(run.ed.State.LoadedPage, at / 128);
       }
@@ -226,8 +226,8 @@ TEST(BackSearchPaths, BlockPathAndWalkEndAlike) {
     const size_t block = blocks[std::uniform_int_distribution<size_t>(0, 4)(rng)];
     if (!t.changes.empty()) ++changedTrials;
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << t << ", block " << block);
-    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchBackStepByStep(ed, false); });
-    const SeenState fast = RunTrial(dir, t, [&](Editor& ed) { SearchBackStepByStep(ed, true, block); });
+    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchBackwardBy(ed, SearchPath::kThroughPages); });
+    const SeenState fast = RunTrial(dir, t, [&](Editor& ed) { SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged, block); });
     ASSERT_EQ(walk, fast);
     if (t.changes.empty()) {
       const int64_t expected = PreviousMatch(t.file, t.text, t.start);

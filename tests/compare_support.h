@@ -27,8 +27,7 @@ struct ComparedEditor {
   ComparedEditor(const std::string& path, const std::string& other, std::string_view keys = "") : term(keys) {
     PageFile file;
     int64_t size = 0;
-    const std::string complaint = OpenOtherFile(other, "", file, size);
-    if (!complaint.empty()) ADD_FAILURE() << complaint;
+    if (const Refusal complaint = OpenOtherFile(other, "", file, size)) ADD_FAILURE() << *complaint;
     q.Compare.Start(std::move(file), other, size);
     ed.State.FileName = path;
     OpenEditFile(ed, path);

@@ -61,7 +61,7 @@ TEST_P(BadOffsets, EveryCommandSaysWhereAndChangesNothing) {
   bad.Offset = c.Offset;
   bad.Before.assign(c.Count, 0x00);
   bad.After.assign(c.Count, 0x41);
-  ASSERT_EQ(AppendRecord(bad), "");
+  ASSERT_EQ(AppendRecord(bad), std::nullopt);
   ASSERT_EQ(bad.Sequence, 2u);
   const std::string file = test::ReadAll(path);
   const std::string journal = test::ReadAll(Journal());

@@ -306,12 +306,12 @@ TEST_F(SearchOfALargeFile, F8AfterEscGoesOnFromTheByteReached) {
 TEST(Search, FileGrownSinceOpeningIsSearchedOnlyToItsKnownEnd) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", Dots(256, {}));
-  for (const bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast path" : "byte by byte");
+  for (const SearchPath searchPath : {SearchPath::kThroughPages, SearchPath::kInPiecesOnceUnchanged}) {
+    SCOPED_TRACE(searchPath == SearchPath::kInPiecesOnceUnchanged ? "in pieces" : "byte by byte");
     DirectEditor run(path);
     test::WriteAt(path, 256, Dots(300, {{144, "grown"}}));  // another program appends
     run.ed.State.SearchText = "grown";
-    SearchStepByStep(run.ed, fast);
+    SearchForwardBy(run.ed, searchPath);
     EXPECT_EQ(run.Offset(), 255);
     EXPECT_EQ(run.ed.State.LoadedPage, 1);
     ASSERT_EQ(::truncate(path.c_str(), 256), 0);
@@ -326,8 +326,8 @@ TEST(SearchPaths, FastPathAndWalkEndAlike) {
     const Trial t = RandomTrial(rng);
     if (!t.changes.empty()) ++changedTrials;
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << t);
-    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchStepByStep(ed, false); });
-    const SeenState fast = RunTrial(dir, t, [](Editor& ed) { SearchStepByStep(ed, true); });
+    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchForwardBy(ed, SearchPath::kThroughPages); });
+    const SeenState fast = RunTrial(dir, t, [](Editor& ed) { SearchForwardBy(ed, SearchPath::kInPiecesOnceUnchanged); });
     ASSERT_EQ(walk, fast);
     if (t.changes.empty()) {
       const int64_t expected = NextMatch(t.file, t.text, t.start);

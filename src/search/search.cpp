@@ -4,15 +4,14 @@
 #include <algorithm>
 #include <string>
 
-#include "search/search_walk.h"
 
 namespace quor {
 
-void SearchStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes, int workers) {
-  SearchWalk(ed, WalkDirection::kForward, allowFastPath, blockBytes, workers);
+void SearchForwardBy(Editor& ed, SearchPath path, size_t blockBytes, int workers) {
+  SearchWalk(ed, WalkDirection::kForward, path, blockBytes, workers);
 }
 
-void SearchNext(Editor& ed) { SearchStepByStep(ed, true); }
+void SearchNext(Editor& ed) { SearchForwardBy(ed, SearchPath::kInPiecesOnceUnchanged); }
 
 void Search(Editor& ed) {
   auto& s = ed.State;

@@ -29,13 +29,13 @@ struct Candidate {
 // loaded; when there is none, forward on the last byte of the file (also when a
 // candidate runs past the end), backward on byte 0: exactly what a block scan of
 // the file finds.
-SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
+SearchEnd WalkThroughPages(Editor& ed, WalkDirection direction, SearchPath path, size_t blockBytes, int workers) {
   auto& s = ed.State;
   const bool forward = direction == WalkDirection::kForward;
   const SearchPattern pattern(s.SearchText, s.SearchAnyByte);
   for (;;) {
     do {
-      if (allowFastPath && !PageChanged(s)) {
+      if (path == SearchPath::kInPiecesOnceUnchanged && !PageChanged(s)) {
         return forward ? SearchRestOfFile(ed, blockBytes, workers) : SearchFileBackward(ed, blockBytes, workers);
       }
       if (!(forward ? StepForward(ed) : StepBackward(ed))) {
@@ -77,12 +77,12 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
 
 }  // namespace
 
-void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
+void SearchWalk(Editor& ed, WalkDirection direction, SearchPath path, size_t blockBytes, int workers) {
   auto& s = ed.State;
   s.Redraw = true;
   if (s.SearchText.empty()) return;
   TellJumping(ed);
-  if (Walk(ed, direction, allowFastPath, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
+  if (WalkThroughPages(ed, direction, path, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
 }
 
 }  // namespace quor

@@ -30,9 +30,9 @@ Outcome Session::Run(const std::string& argument) {
 std::string Session::CompareWith(const std::string& other, const std::string& argument) {
   PageFile file;
   int64_t size = 0;
-  const std::string complaint = OpenOtherFile(other, argument, file, size);
-  if (complaint.empty()) Q.Compare.Start(std::move(file), other, size);
-  return ScreenTextToUtf8(complaint);
+  const Refusal complaint = OpenOtherFile(other, argument, file, size);
+  if (!complaint) Q.Compare.Start(std::move(file), other, size);
+  return complaint ? ScreenTextToUtf8(*complaint) : "";
 }
 
 std::string Session::Row(int row, int from, int to) const {

@@ -48,7 +48,7 @@ std::string LookAtName(const std::string& name, const struct stat& opened, PageF
 
 std::string_view AgainstLabel(bool readOnly) { return readOnly ? "VIEW ONLY - against " : "against "; }
 
-std::string OpenOtherFile(const std::string& name, const std::string& argument, PageFile& other, int64_t& size) {
+Refusal OpenOtherFile(const std::string& name, const std::string& argument, PageFile& other, int64_t& size) {
   int error = other.Open(name, PageFile::Access::kReadOnly);
   if (error == 0) error = other.Length(size);
   if (error != 0) {
@@ -56,9 +56,9 @@ std::string OpenOtherFile(const std::string& name, const std::string& argument, 
     return "could not open " + ToScreenText(name) + " to compare with: " + ToScreenText(reason);
   }
   struct stat named, opened;
-  if (argument.empty() || ::stat(argument.c_str(), &named) != 0) return {};
-  if (!S_ISREG(named.st_mode) && !S_ISBLK(named.st_mode)) return {};
-  if (::fstat(other.Descriptor(), &opened) != 0 || !SameFile(named, opened)) return {};
+  if (argument.empty() || ::stat(argument.c_str(), &named) != 0) return std::nullopt;
+  if (!S_ISREG(named.st_mode) && !S_ISBLK(named.st_mode)) return std::nullopt;
+  if (::fstat(other.Descriptor(), &opened) != 0 || !SameFile(named, opened)) return std::nullopt;
   return SameFileText(argument, name);
 }
 

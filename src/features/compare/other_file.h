@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "core/editor.h"
+#include "core/refusal.h"
 
 namespace quor {
 
 // Opens name for reading, a regular file or a block device, and gives its length.
-// Returns what to tell the user when it cannot be compared with: it cannot be
-// opened, or the command-line argument names that very file (the same inode, or
-// the same block device). Empty when it opened; an argument that names nothing
-// to look at yet (a pattern, a directory) is checked once the file is chosen.
-std::string OpenOtherFile(const std::string& name, const std::string& argument, PageFile& other, int64_t& size);
+// Refuses, with what to tell the user, when it cannot be compared with: it
+// cannot be opened, or the command-line argument names that very file (the same
+// inode, or the same block device). An argument that names nothing to look at
+// yet (a pattern, a directory) is checked once the file is chosen.
+Refusal OpenOtherFile(const std::string& name, const std::string& argument, PageFile& other, int64_t& size);
 
 // What the title bar says before the compared file's name: "against ", after
 // "VIEW ONLY - " in view-only mode.

@@ -32,13 +32,13 @@ WriteVerdict Journal::BeforeWrite(Editor& ed, const FileWrite& write) {
   pending_.reset();
   if (Off) return {};
   JournalRecord record = RecordOfWrite(ed.File, key_, write.Offset, write.FileLength, write.Before, write.After);
-  const std::string problem = AppendRecord(record);
-  if (problem.empty()) {
+  const Refusal problem = AppendRecord(record);
+  if (!problem) {
     pending_ = std::move(record);
     return {};
   }
   if (agreedWithout_) return {};
-  const std::string reason = ToScreenText(problem).substr(0, kReasonWidth);
+  const std::string reason = ToScreenText(*problem).substr(0, kReasonWidth);
   if (ed.Ask("\aNo journal can be kept (" + reason + "). Save anyway? Y/N:") != Answer::kYes) {
     return {WriteVerdict::Kind::kRefused, std::string(kNoJournal)};
   }

@@ -59,9 +59,9 @@ class PatchLines {
 // journal cannot be used.
 bool Loaded(const std::string& path, SavedChanges& changes, std::ostream& err) {
   LoadSavedChanges(path, PageFile::Access::kReadOnly, changes);
-  const std::string refusal = JournalRefusal(path, changes);
-  err << refusal;
-  return refusal.empty();
+  const Refusal refusal = JournalRefusal(path, changes);
+  if (refusal) err << *refusal;
+  return !refusal;
 }
 
 }  // namespace

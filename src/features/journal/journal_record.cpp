@@ -107,7 +107,7 @@ JournalRecord MarkOf(const JournalRecord& record, bool written) {
   return mark;
 }
 
-std::string RecordDamage(const JournalRecord& r) {
+Refusal RecordDamage(const JournalRecord& r) {
   if (r.Offset < 0 || r.Offset % PAGE_SIZE != 0) {
     return "its offset " + std::to_string(r.Offset) + " is not that of a page";
   }
@@ -115,7 +115,7 @@ std::string RecordDamage(const JournalRecord& r) {
   if (r.Offset > std::numeric_limits<int64_t>::max() - count) {
     return "its " + std::to_string(count) + " bytes at " + std::to_string(r.Offset) + " run past the largest offset";
   }
-  return "";
+  return std::nullopt;
 }
 
 DecodedJournal DecodeJournal(std::string_view bytes) {

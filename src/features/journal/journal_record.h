@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/refusal.h"
+
 namespace quor {
 
 struct JournalRecord {
@@ -45,8 +47,8 @@ std::string EncodeRecord(const JournalRecord& record);
 JournalRecord MarkOf(const JournalRecord& record, bool written);
 
 // Why an intact record cannot be one that a save wrote (an offset that is no
-// page's); empty when it can.
-std::string RecordDamage(const JournalRecord& record);
+// page's); none when it can.
+Refusal RecordDamage(const JournalRecord& record);
 
 struct DecodedJournal {
   std::vector<JournalRecord> Records;

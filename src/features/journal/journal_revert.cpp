@@ -43,9 +43,9 @@ std::vector<const JournalRecord*> OpenSaves(const SavedChanges& changes, int cou
 }
 
 // Plans the undo of every save, newest first, on the pages as the undos before
-// it leave them; returns "" or why one of them cannot be undone.
-std::string Plan(const std::string& path, const SavedChanges& changes, const std::vector<const JournalRecord*>& saves,
-                 std::vector<Undo>& plan) {
+// it leave them; refuses with why one of them cannot be undone.
+Refusal Plan(const std::string& path, const SavedChanges& changes, const std::vector<const JournalRecord*>& saves,
+             std::vector<Undo>& plan) {
   std::map<int64_t, std::pair<Page, int64_t>> pages;  // as they will be, and the file's length
   for (const JournalRecord* save : saves) {
     const std::string which = Which(*save);
@@ -73,12 +73,12 @@ std::string Plan(const std::string& path, const SavedChanges& changes, const std
     undo.After = bytes;
     plan.push_back(undo);
   }
-  return "";
+  return std::nullopt;
 }
 
-// Records and writes one planned undo; returns "" or why it was not made.
-std::string Write(const std::string& path, const SavedChanges& changes, const Undo& undo, bool first,
-                  std::ostream& out) {
+// Records and writes one planned undo; refuses with why it was not made.
+Refusal Write(const std::string& path, const SavedChanges& changes, const Undo& undo, bool first,
+              std::ostream& out) {
   const JournalRecord& save = *undo.Save;
   const std::string which = Which(save);
   const std::string unchanged = first ? kUnchanged : ", so nothing more was changed.\n";
@@ -87,9 +87,7 @@ std::string Write(const std::string& path, const SavedChanges& changes, const Un
                                        std::span(undo.Before.data(), count), std::span(undo.After.data(), count));
   record.What = JournalRecord::Kind::kUndo;
   record.Refers = save.Sequence;
-  if (const std::string problem = AppendRecord(record); !problem.empty()) {
-    return which + "no journal can be kept (" + problem + ")" + unchanged;
-  }
+  if (const Refusal problem = AppendRecord(record)) return which + "no journal can be kept (" + *problem + ")" + unchanged;
   using Outcome = WriteResult::Outcome;
   const WriteResult done =
       WriteAfterRecord(changes.File, path, undo.PageNumber, undo.Count, undo.Before, undo.After, record);
@@ -103,7 +101,7 @@ std::string Write(const std::string& path, const SavedChanges& changes, const Un
   }
   out << "Undid #" << save.Sequence << " of " << TimeText(save) << " at " << OffsetText(save.Offset) << ": "
       << ChangeText(save.Offset, save.After, save.Before) << " (journalled as #" << record.Sequence << ")\n";
-  return "";
+  return std::nullopt;
 }
 
 std::string Saves(size_t count) { return std::to_string(count) + (count == 1 ? " save" : " saves"); }
@@ -117,7 +115,7 @@ int RevertSaves(const std::string& path, int count, std::ostream& out, std::ostr
     err << why;
     return 1;
   };
-  if (const std::string refusal = JournalRefusal(path, changes); !refusal.empty()) return refused(refusal);
+  if (const Refusal refusal = JournalRefusal(path, changes)) return refused(*refusal);
   if (!changes.Journal.Found) return refused("quor: " + PathText(path) + " has no journal: no save to undo.\n");
   const std::vector<const JournalRecord*> saves = OpenSaves(changes, count);
   if (saves.empty()) return refused("quor: no save of " + PathText(path) + " is left to undo.\n");
@@ -131,9 +129,9 @@ int RevertSaves(const std::string& path, int count, std::ostream& out, std::ostr
                    ".\n");
   }
   std::vector<Undo> plan;
-  if (const std::string why = Plan(path, changes, saves, plan); !why.empty()) return refused(why);
+  if (const Refusal why = Plan(path, changes, saves, plan)) return refused(*why);
   for (size_t k = 0; k < plan.size(); ++k) {
-    if (const std::string why = Write(path, changes, plan[k], k == 0, out); !why.empty()) return refused(why);
+    if (const Refusal why = Write(path, changes, plan[k], k == 0, out)) return refused(*why);
   }
   return 0;
 }

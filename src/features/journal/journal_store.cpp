@@ -40,20 +40,20 @@ std::string Reason(int error) { return std::strerror(error); }
 // The journals hold bytes of the user's files, and a revert writes what they
 // say: the folder and each journal must be the user's own, writable by nobody
 // else, and never reached through a link that someone could point elsewhere.
-std::string Unsafe(const struct stat& info, std::string_view what, bool directory) {
+Refusal Unsafe(const struct stat& info, std::string_view what, bool directory) {
   if (directory && !S_ISDIR(info.st_mode)) return std::string(kFolderName) + " is not a folder";
   if (!directory && !S_ISREG(info.st_mode)) return "journal is not a plain file";
   // A second name of another file, planted as the journal, is a link as much as a symbolic one.
   if (!directory && info.st_nlink > 1) return "journal is a hard link";
   if (info.st_uid != ::geteuid()) return std::string(what) + " belongs to another user";
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return std::string(what) + " is writable by others";
-  return "";
+  return std::nullopt;
 }
 
 // Opens name in the folder dir without following a link; create makes it when
-// it is missing, with mode and nothing looser. Returns "" or the problem; a
-// missing name without create leaves fd at -1 and returns "".
-std::string OpenIn(int dir, const std::string& name, bool create, bool directory, Descriptor& fd) {
+// it is missing, with mode and nothing looser. A missing name without create
+// leaves fd at -1 and is no refusal.
+Refusal OpenIn(int dir, const std::string& name, bool create, bool directory, Descriptor& fd) {
   const std::string_view what = directory ? "folder" : "journal";
   struct stat info;
   if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
@@ -76,19 +76,19 @@ std::string OpenIn(int dir, const std::string& name, bool create, bool directory
     if (fd.Get() < 0) fd.Reset(::openat(dir, name.c_str(), base | (create ? O_RDWR : O_RDONLY)));
   }
   if (fd.Get() < 0) {
-    if (errno == ENOENT && !create) return "";
+    if (errno == ENOENT && !create) return std::nullopt;
     if (errno == ELOOP) return std::string(what) + " is a symbolic link";
     if (errno == ENOTDIR && directory) return std::string(kFolderName) + " is not a folder";
     return Reason(errno == ENOENT && makeError != 0 ? makeError : errno);
   }
   if (::fstat(fd.Get(), &info) != 0) return Reason(errno);
-  if (std::string problem = Unsafe(info, what, directory); !problem.empty()) {
+  if (Refusal problem = Unsafe(info, what, directory)) {
     fd.Reset();
     return problem;
   }
   // The mode asked for, whatever the umask took away.
   if (created && ::fchmod(fd.Get(), directory ? 0700 : 0600) != 0) return Reason(errno);
-  return "";
+  return std::nullopt;
 }
 
 // Makes every missing folder of path, each private to the user.
@@ -101,7 +101,7 @@ int MakeFolders(const std::string& path) {
 }
 
 // The folder of the journals, opened; fd stays -1 when it is missing and create is off.
-std::string OpenFolder(bool create, Descriptor& fd, std::string& where) {
+Refusal OpenFolder(bool create, Descriptor& fd, std::string& where) {
   std::string problem;
   where = JournalFolder(problem);
   if (where.empty()) return problem;
@@ -112,7 +112,7 @@ std::string OpenFolder(bool create, Descriptor& fd, std::string& where) {
   // The folders above are the user's own affair (a link there is routine); the
   // folder of the journals itself is looked at without following anything.
   Descriptor up(::open(parent.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
-  if (up.Get() < 0) return errno == ENOENT && !create ? "" : Reason(errno);
+  if (up.Get() < 0) return errno == ENOENT && !create ? Refusal() : Reason(errno);
   return OpenIn(up.Get(), std::string(kFolderName), create, true, fd);
 }
 
@@ -159,18 +159,18 @@ int Lock(int fd, int how) {
 // Opens and locks the journal called name. Another run that drops old records
 // puts a new journal in place of the one this run may be waiting on, so the lock
 // counts only once it is held on the file that the name still gives.
-std::string OpenLocked(int dir, const std::string& name, bool create, Descriptor& fd) {
+Refusal OpenLocked(int dir, const std::string& name, bool create, Descriptor& fd) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    if (std::string problem = OpenIn(dir, name, create, false, fd); !problem.empty()) return problem;
-    if (fd.Get() < 0) return "";
+    if (Refusal problem = OpenIn(dir, name, create, false, fd)) return problem;
+    if (fd.Get() < 0) return std::nullopt;
     if (const int error = Lock(fd.Get(), create ? LOCK_EX : LOCK_SH); error != 0) return Reason(error);
     struct stat held, named;
     if (::fstat(fd.Get(), &held) != 0) return Reason(errno);
     const bool isNamed = ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
-    if (isNamed && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return "";
+    if (isNamed && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return std::nullopt;
     if (!isNamed && errno == ENOENT && !create) {
       fd.Reset();
-      return "";
+      return std::nullopt;
     }
   }
   return "journal keeps being replaced";
@@ -179,8 +179,8 @@ std::string OpenLocked(int dir, const std::string& name, bool create, Descriptor
 // The journal written anew, with only the newest records that fill at most half
 // of the limit, and record after them; it takes the old one's place at once,
 // and replaced says that it did.
-std::string Rewrite(int dir, const std::string& name, const DecodedJournal& old, const std::string& record,
-                    size_t limit, bool& replaced) {
+Refusal Rewrite(int dir, const std::string& name, const DecodedJournal& old, const std::string& record,
+                size_t limit, bool& replaced) {
   std::vector<std::string> kept;
   size_t size = record.size();
   for (auto r = old.Records.rbegin(); r != old.Records.rend(); ++r) {
@@ -210,7 +210,7 @@ std::string Rewrite(int dir, const std::string& name, const DecodedJournal& old,
   replaced = true;
   // The new name must be as durable as the record in it.
   if (::fsync(dir) != 0) return Reason(errno);
-  return "";
+  return std::nullopt;
 }
 
 uint64_t Fnv1a(std::string_view bytes) {
@@ -257,17 +257,17 @@ namespace {
 
 // Appends record; left says, when it fails, whether the record may still be in
 // the journal. Every descriptor is closed and every lock let go on return.
-std::string Append(JournalRecord& record, size_t limit, bool& left) {
+Refusal Append(JournalRecord& record, size_t limit, bool& left) {
   if (record.Path.size() > kMaxRecordPath) return "the path is too long";
   // A write of no bytes changes nothing and needs no record.
-  if (record.Before.empty() && !record.IsMark()) return "";
+  if (record.Before.empty() && !record.IsMark()) return std::nullopt;
   if (record.Before.size() > kMaxRecordBytes || record.After.size() != record.Before.size()) return "not a page";
   Descriptor dir;
   std::string where;
-  if (std::string problem = OpenFolder(true, dir, where); !problem.empty()) return problem;
+  if (Refusal problem = OpenFolder(true, dir, where)) return problem;
   const std::string name = JournalName(record.Path);
   Descriptor fd;
-  if (std::string problem = OpenLocked(dir.Get(), name, true, fd); !problem.empty()) return problem;
+  if (Refusal problem = OpenLocked(dir.Get(), name, true, fd)) return problem;
 
   std::string bytes;
   if (const int error = ReadWhole(fd.Get(), bytes); error != 0) return Reason(error);
@@ -292,16 +292,16 @@ std::string Append(JournalRecord& record, size_t limit, bool& left) {
     left = ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0;
     return Reason(error);
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string AppendRecord(JournalRecord& record, size_t limit) {
+Refusal AppendRecord(JournalRecord& record, size_t limit) {
   bool left = false;
-  std::string problem = Append(record, limit, left);
+  Refusal problem = Append(record, limit, left);
   // Left in the journal, a record whose write will not be made must not claim it.
-  if (!problem.empty() && left && !record.IsMark()) {
+  if (problem && left && !record.IsMark()) {
     JournalRecord mark = MarkOf(record, false);
     Append(mark, limit, left);
   }
@@ -312,12 +312,12 @@ JournalContents ReadJournal(const std::string& key) {
   JournalContents contents;
   Descriptor dir;
   contents.Problem = OpenFolder(false, dir, contents.Where);
-  if (!contents.Problem.empty() || dir.Get() < 0) return contents;
+  if (contents.Problem || dir.Get() < 0) return contents;
   const std::string name = JournalName(key);
   contents.Where += "/" + name;
   Descriptor fd;
   contents.Problem = OpenLocked(dir.Get(), name, false, fd);
-  if (!contents.Problem.empty() || fd.Get() < 0) return contents;
+  if (contents.Problem || fd.Get() < 0) return contents;
   std::string bytes;
   if (const int error = ReadWhole(fd.Get(), bytes); error != 0) {
     contents.Problem = Reason(error);
@@ -328,8 +328,8 @@ JournalContents ReadJournal(const std::string& key) {
   contents.DamagedBytes = decoded.DamagedBytes;
   for (auto& r : decoded.Records) {
     if (r.Path != key) continue;
-    if (std::string why = RecordDamage(r); !why.empty() && contents.Damage.empty()) {
-      contents.Damage = "record #" + std::to_string(r.IsMark() ? r.Refers : r.Sequence) + " (" + why + ")";
+    if (const Refusal why = RecordDamage(r); why && contents.Damage.empty()) {
+      contents.Damage = "record #" + std::to_string(r.IsMark() ? r.Refers : r.Sequence) + " (" + *why + ")";
     }
     (r.IsMark() ? contents.Marks : contents.Records).push_back(std::move(r));
   }

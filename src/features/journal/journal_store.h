@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/refusal.h"
 #include "features/journal/journal_record.h"
 
 namespace quor {
@@ -26,14 +27,14 @@ std::string JournalName(const std::string& key);
 // Appends record to the journal of record.Path, after giving it the next
 // sequence number and the time (a mark keeps its record's), and makes it
 // durable before returning. A journal that would grow past limit first loses
-// its oldest records, down to half the limit. Returns "" or why no journal can
+// its oldest records, down to half the limit. Refuses, saying why no journal can
 // be kept, in a few words; a record left in the journal all the same is then
 // marked not written, where that can still be done.
-std::string AppendRecord(JournalRecord& record, size_t limit = kJournalLimit);
+Refusal AppendRecord(JournalRecord& record, size_t limit = kJournalLimit);
 
 struct JournalContents {
   bool Found = false;     // there is a journal for the file
-  std::string Problem;    // why it cannot be read; empty when it can
+  Refusal Problem;        // why it cannot be read; none when it can
   // Where it is damaged: the first of the file's records that no save can have
   // written, as "record #N (why)"; empty when there is none.
   std::string Damage;

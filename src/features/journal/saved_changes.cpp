@@ -81,8 +81,8 @@ namespace {
 
 // A block device now holding another disk than its journal's records were
 // made on: another size, or a loop device's backing file that is another file.
-std::string AnotherDisk(const SavedChanges& changes) {
-  if (!changes.Identity.BlockDevice || changes.Journal.Records.empty()) return "";
+Refusal AnotherDisk(const SavedChanges& changes) {
+  if (!changes.Identity.BlockDevice || changes.Journal.Records.empty()) return std::nullopt;
   const JournalRecord& newest = changes.Journal.Records.back();
   int64_t size = 0;
   if (changes.File.Length(size) == 0 && size != newest.FileSize) {
@@ -91,7 +91,7 @@ std::string AnotherDisk(const SavedChanges& changes) {
   if (changes.Identity.Inode != 0 && newest.Inode != 0 && changes.Identity.Inode != newest.Inode) {
     return "its backing file is another file than its saves were made to";
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -101,19 +101,19 @@ void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedCha
   into.Identity = IdentityOf(into.File);
   into.Journal = ReadJournal(JournalKeyOf(path, into.File));
   // A damaged journal's records say nothing that may be acted on.
-  if (JournalRefusal(path, into).empty()) into.Fates = FatesOf(into.Journal, into.File);
+  if (!JournalRefusal(path, into)) into.Fates = FatesOf(into.Journal, into.File);
 }
 
-std::string JournalRefusal(const std::string& path, const SavedChanges& changes) {
+Refusal JournalRefusal(const std::string& path, const SavedChanges& changes) {
   const JournalContents& journal = changes.Journal;
   const std::string of = "quor: the journal of " + PathText(path);
   const std::string where = ": " + PathText(journal.Where) + "\n";
-  if (!journal.Problem.empty()) return of + " cannot be read (" + journal.Problem + ")" + where;
+  if (journal.Problem) return of + " cannot be read (" + *journal.Problem + ")" + where;
   if (!journal.Damage.empty()) return of + " is damaged at " + journal.Damage + where;
-  if (const std::string another = AnotherDisk(changes); !another.empty()) {
-    return "quor: " + PathText(path) + " now holds another disk (" + another + "), so its journal is not used.\n";
+  if (const Refusal another = AnotherDisk(changes)) {
+    return "quor: " + PathText(path) + " now holds another disk (" + *another + "), so its journal is not used.\n";
   }
-  return "";
+  return std::nullopt;
 }
 
 std::string OpenErrorText(int error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/page_file.h"
+#include "core/refusal.h"
 #include "features/journal/file_identity.h"
 #include "features/journal/journal_record.h"
 #include "features/journal/journal_store.h"
@@ -42,8 +43,8 @@ void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedCha
 
 // Why the journal must not be used, as err is told ("quor: the journal of ...
 // cannot be read", "... is damaged at record #N", "... now holds another
-// disk"); empty when it may.
-std::string JournalRefusal(const std::string& path, const SavedChanges& changes);
+// disk"); none when it may.
+Refusal JournalRefusal(const std::string& path, const SavedChanges& changes);
 // Why the file could not be opened, as PageFile::Open reported it.
 std::string OpenErrorText(int error);
 
