@@ -24,22 +24,16 @@ using test::Printed;
 using test::TempDir;
 
 // A 300-byte file with one save of byte 0 (#1), and journals of the test's own.
-class Damaged : public ::testing::Test {
+class Damaged : public test::JournalledFile {
  protected:
   void SetUp() override {
     test::Session run("4 1 PgDn y");
     run.Run(path);
     ASSERT_EQ(ReadJournal(path).Records.size(), 1u);
   }
-  std::string Journal() const { return state.Path() + "/quorlin/" + JournalName(path); }
   void Append(std::string_view bytes) const {
     std::ofstream(Journal(), std::ios::binary | std::ios::app) << bytes;
   }
-
-  TempDir dir;
-  TempDir state;
-  test::ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
-  const std::string path = dir.Write("f.bin", test::CountingBytes(300));
 };
 
 struct BadOffset {

@@ -19,6 +19,7 @@
 
 #include "features/journal/journal_commands.h"
 #include "features/journal/journal_store.h"
+#include "journal_support.h"
 #include "support/fault_injection.h"
 #include "support/file_locks.h"
 #include "support/in_child.h"
@@ -42,10 +43,8 @@ mode_t ModeOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-class JournalPlace : public ::testing::Test {
+class JournalPlace : public test::JournalledFile {
  protected:
-  std::string Folder() const { return state.Path() + "/quorlin"; }
-  std::string Journal() const { return Folder() + "/" + JournalName(path); }
   // Saves byte 0 and leaves the page; the question, if one was asked, is
   // answered with answer.
   std::string SaveAsking(const std::string& answer, Session& run) const {
@@ -55,13 +54,6 @@ class JournalPlace : public ::testing::Test {
     run.Run(path);
     return asked;
   }
-  std::string Saved() const { return "A" + original.substr(1); }
-
-  TempDir dir;
-  TempDir state;
-  test::ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
-  const std::string original = CountingBytes(300);
-  const std::string path = dir.Write("f.bin", original);
 };
 
 // Whatever the umask, the folder and the journal get exactly their modes.

@@ -194,10 +194,11 @@ inline SeenState SeenAfter(const DirectEditor& run, const std::string& path) {
 }
 
 // A file of dots with "a" at 127 and "rk" at 128, whose page 0 the keys change
-// before a search for "mark" that comes to the save question on the way; then
-// the answer, and what is left on the page and in the file.
+// before a search for "mark" (forward or backward) that comes to the save
+// question on the way; then the answer, and what is left on the page and in the file.
 struct ChangedStart {
   const char* name;
+  const char* keys;
   const char* answer;
   int64_t offset;
   char buffer126;  // in memory afterwards
@@ -210,7 +211,8 @@ inline void PrintTo(const ChangedStart& c, std::ostream* os) {
       << " in the file";
 }
 
-inline void ExpectAnsweredOnTheWay(const std::string& keys, const ChangedStart& c) {
+inline void ExpectAnsweredOnTheWay(const ChangedStart& c) {
+  const std::string keys = c.keys;
   test::TempDir dir;
   const std::string file = Dots(400, {{127, "a"}, {128, "rk"}});
   const std::string path = dir.Write("f.bin", file);

@@ -7,6 +7,7 @@
 
 #include "chooser/browser_view.h"
 #include "core/cp437.h"
+#include "core/text.h"
 #include "core/stop.h"
 
 namespace quor {
@@ -58,7 +59,7 @@ void ChangeDrive(Chooser& c) {
   uint8_t key = c.Con.ConsoleGetKey();
   // An extended key's scan code is taken here, or the next listing would act on it.
   if (key == kKeyExtended) (void)c.Con.ConsoleGetKey();
-  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  key = UpperCase(key);
   if (key >= 'A' && key <= 'Z' && ::chdir("/") == 0) c.BrowseDir = "/";
   c.ReselectEntry.clear();
   c.Rescan = true;

@@ -5,6 +5,15 @@
 
 namespace quor {
 
+std::optional<int> DigitValue(uint8_t ch, int base) {
+  int value = base;
+  if (ch >= '0' && ch <= '9') value = ch - '0';
+  if (ch >= 'a' && ch <= 'f') value = ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') value = ch - 'A' + 10;
+  if (value >= base) return std::nullopt;
+  return value;
+}
+
 std::string HexString(int64_t value, int digits) {
   std::string text(static_cast<size_t>(digits), '0');
   auto rest = static_cast<uint64_t>(value);

@@ -3,10 +3,21 @@
 // Numbers and names as the screen and the messages write them.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quor {
+
+// A key's code upper-cased as the design upper-cases answers and hex digits:
+// a to z only.
+constexpr uint8_t UpperCase(uint8_t code) {
+  return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 'a' + 'A') : code;
+}
+
+// The value of a digit of the base (10, or 16 with its letters in either
+// case), or nothing for any other character.
+std::optional<int> DigitValue(uint8_t ch, int base);
 
 inline constexpr std::string_view HexDigits = "0123456789ABCDEF";
 

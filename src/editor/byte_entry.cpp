@@ -6,19 +6,14 @@
 #include "pagefile/save_offer.h"
 #include "screen/page_view.h"
 #include "console/console.h"
+#include "core/text.h"
 
 namespace quor {
 namespace {
 
-uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
+int HexValue(uint8_t key) { return DigitValue(key, 16).value_or(-1); }
 
-int HexValue(uint8_t key) {
-  if (key >= '0' && key <= '9') return key - '0';
-  if (key >= 'A' && key <= 'F') return key - 'A' + 10;
-  return -1;
-}
-
-int DecimalValue(uint8_t key) { return key >= '0' && key <= '9' ? key - '0' : -1; }
+int DecimalValue(uint8_t key) { return DigitValue(key, 10).value_or(-1); }
 
 uint8_t& CellUnderCursor(EditorState& s) { return s.PageBuffer[static_cast<size_t>(s.CursorOffset)]; }
 

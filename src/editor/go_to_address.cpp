@@ -2,9 +2,11 @@
 #include "editor/go_to_address.h"
 
 #include <limits>
+#include <optional>
 
 #include "core/cursor.h"
 #include "core/feature.h"
+#include "core/text.h"
 
 namespace quor {
 namespace {
@@ -20,15 +22,9 @@ int64_t ParseAddress(std::string_view text, AddressBase base) {
   const uint64_t radix = base == AddressBase::kDecimal ? 10 : 16;
   uint64_t value = 0;
   for (const char ch : text) {
-    auto key = static_cast<uint8_t>(ch);
-    if (base == AddressBase::kHexadecimal && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
-    int digit = -1;
-    if (key >= '0' && key <= '9') {
-      digit = key - '0';
-    } else if (base == AddressBase::kHexadecimal && key >= 'A' && key <= 'F') {
-      digit = key - 'A' + 10;
-    }
-    if (digit < 0) continue;
+    const std::optional<int> found = DigitValue(static_cast<uint8_t>(ch), static_cast<int>(radix));
+    if (!found) continue;
+    const int digit = *found;
     // Past every file size: no later digit can bring it back, so it stays there
     // rather than wrapping round to a small offset.
     if (value > (kMost - static_cast<uint64_t>(digit)) / radix) return static_cast<int64_t>(kMost);

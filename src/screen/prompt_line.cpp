@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/keys.h"
+#include "core/text.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -12,8 +13,6 @@ namespace {
 constexpr int kRow = 23;
 constexpr int kLastColumn = 80;
 constexpr uint8_t kControlAttr = 0x78;
-
-uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
 
 class PromptLine {
  public:

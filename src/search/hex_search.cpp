@@ -15,12 +15,7 @@ constexpr std::string_view kPrompt = "Search hex:";
 constexpr int kFieldWidth = 65;
 constexpr char kAny = '?';
 
-std::optional<int> DigitValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return std::nullopt;
-}
+std::optional<int> HexDigit(char ch) { return DigitValue(static_cast<uint8_t>(ch), 16); }
 
 }  // namespace
 
@@ -29,7 +24,7 @@ std::optional<HexText> BytesFromHex(std::string_view text) {
   std::optional<char> high;  // the first character of a pair
   for (const char ch : text) {
     if (ch == ' ') continue;
-    if (ch != kAny && !DigitValue(ch)) return std::nullopt;
+    if (ch != kAny && !HexDigit(ch)) return std::nullopt;
     if (!high) {
       high = ch;
       continue;
@@ -37,7 +32,7 @@ std::optional<HexText> BytesFromHex(std::string_view text) {
     // A pair is two digits or two question marks, never one of each.
     if ((*high == kAny) != (ch == kAny)) return std::nullopt;
     const bool any = ch == kAny;
-    hex.Bytes.push_back(any ? kAny : static_cast<char>(*DigitValue(*high) * 16 + *DigitValue(ch)));
+    hex.Bytes.push_back(any ? kAny : static_cast<char>(*HexDigit(*high) * 16 + *HexDigit(ch)));
     hex.Any.push_back(any);
     high.reset();
   }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/text.h"
 #include "features/inspector/value_type.h"
 
 namespace quor {
@@ -53,14 +54,6 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-std::optional<int> DigitValue(char c, int base) {
-  int value = 99;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  if (value >= base) return std::nullopt;
-  return value;
-}
 
 struct Integer {
   bool Negative = false;
@@ -82,7 +75,7 @@ std::optional<Integer> ReadInteger(std::string_view text) {
   }
   if (text.empty()) return std::nullopt;
   for (const char c : text) {
-    const std::optional<int> digit = DigitValue(c, base);
+    const std::optional<int> digit = DigitValue(static_cast<uint8_t>(c), base);
     if (!digit) return std::nullopt;
     const uint64_t limit = (std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(*digit)) / base;
     if (number.Magnitude > limit) number.TooLarge = true;
