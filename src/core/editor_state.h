@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The shared editing state: one instance per run, read and written by every part
-// of the editor. Pages, offsets and sizes are 64-bit so that large disk images work.
+// of the editor. It holds the design's fields, the search text's hexadecimal
+// form, and view-only, which every part heeds; what a feature beyond the design
+// keeps is in the feature's own object. Pages, offsets and sizes are 64-bit so
+// that large disk images work.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Opening the edited file, loading a page, and the program's own stop messages.
+// Opening the edited file and loading a page.
 #include <cstdint>
 #include <string>
 #include <string_view>
