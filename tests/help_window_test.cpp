@@ -117,32 +117,50 @@ TEST(HelpWindow, SecondPageNamesTheKeysBeyondTheFirst) {
 // Lines that do not fit one page go on to the next, a group (from a blank line
 // on) whole; F1 turns through every page and from the last back to the first.
 TEST(HelpWindow, MoreLinesTakeMorePagesAGroupWhole) {
-  const std::vector<std::string_view> group = {"", "   1", "   2", "   3", "   4", "   5", "   6"};
-  Session run;
-  run.Ed.Commands.Add({}, group);
-  run.Ed.Commands.Add({}, group);
-  const auto pages = LaterHelpPages(run.Ed.Commands);
+  const std::vector<std::string_view> small = {"", "   a1", "   a2", "   a3", "   a4", "   a5", "   a6"};
+  const std::vector<std::string_view> large = {"",     "   b1", "   b2", "   b3", "   b4", "   b5",
+                                               "   b6", "   b7", "   b8", "   b9", "   b10"};
+  const auto install = [&](Session& run) {
+    run.Ed.Commands.Add({}, small);
+    run.Ed.Commands.Add({}, large);
+  };
+  CommandTable table;
+  table.Add({}, small);
+  table.Add({}, small);
+  table.Add({}, large);
+  const auto pages = LaterHelpPages(table);
   ASSERT_EQ(pages.size(), 2u);
   for (const auto& page : pages) ASSERT_EQ(page.size(), 16u);
   EXPECT_EQ(pages[0][15], "   F1: the next page; any other key closes");
   EXPECT_EQ(pages[1][15], "   F1: the first page again; any other key closes");
-  EXPECT_EQ(pages[0][13], "   Ctrl-N/Ctrl-R : with -c, next/previous difference") << "the page's own lines first";
-  EXPECT_EQ(pages[0][14], "") << "the next group did not fit in the one free row";
-  EXPECT_EQ(std::vector<std::string_view>(pages[1].begin(), pages[1].begin() + 7), group);
-  EXPECT_EQ(std::vector<std::string_view>(pages[1].begin() + 7, pages[1].begin() + 14), group);
+  EXPECT_EQ(std::vector<std::string_view>(pages[0].begin(), pages[0].begin() + 7), small);
+  EXPECT_EQ(std::vector<std::string_view>(pages[0].begin() + 7, pages[0].begin() + 14), small);
+  EXPECT_EQ(pages[0][14], "") << "a page's last row left blank: the large group went on whole";
+  EXPECT_EQ(std::vector<std::string_view>(pages[1].begin(), pages[1].begin() + 11), large);
+
+  // Groups that fill a page exactly stay on it; the next group begins the next page.
+  const std::vector<std::string_view> five = {"", "   c1", "   c2", "   c3", "   c4"};
+  CommandTable exact;
+  for (int k = 0; k < 4; ++k) exact.Add({}, five);
+  const auto filled = LaterHelpPages(exact);
+  ASSERT_EQ(filled.size(), 2u);
+  EXPECT_EQ(filled[0][14], "   c4");
+  EXPECT_EQ(std::vector<std::string_view>(filled[1].begin(), filled[1].begin() + 5), five);
+  EXPECT_EQ(filled[1][5], "");
+
+  // After the installed pages, with the keys.
 
   struct Case {
     const char* keys;
-    int row;  // the window's row 2 shows this page's second line
-    std::string_view line;
-  } cases[] = {{"F1 F1", 2, kSecondPage[1]}, {"F1 F1 F1", 2, "   1"}, {"F1 F1 F1 F1", 2, kHelpLines[0]}};
+    std::string_view line;  // the window's row 2 shows this page's second line
+  } cases[] = {{"F1 F1", kSecondPage[1]}, {"F1 F1 F1", "   a1"}, {"F1 F1 F1 F1", "   b1"},
+               {"F1 F1 F1 F1 F1", kHelpLines[0]}};
   for (const Case& c : cases) {
     TempDir dir;
     Session shown(c.keys);
-    shown.Ed.Commands.Add({}, group);
-    shown.Ed.Commands.Add({}, group);
+    install(shown);
     ASSERT_TRUE(shown.Run(dir.Write("f.bin", test::CountingBytes(128))).ScriptRanOut);
-    EXPECT_EQ(shown.Row(5 + c.row, 8, 66), HelpRow(c.line)) << c.keys;
+    EXPECT_EQ(shown.Row(7, 8, 66), HelpRow(c.line)) << c.keys;
   }
 }
 

@@ -53,11 +53,12 @@ std::vector<std::vector<std::string_view>> LaterHelpPages(const CommandTable& ta
   std::vector<std::string_view> page;
   for (const std::string_view line : table.HelpLines()) {
     if (page.size() == kLinesOnAPage) {
-      // The group the line belongs to begins on the next page.
+      // A line that goes on with the page's last group takes that group, from
+      // its blank line on, to the next page with it.
       size_t group = page.size();
-      while (group > 1 && !page[group - 1].empty()) --group;
+      while (!line.empty() && group > 1 && !page[group - 1].empty()) --group;
       std::vector<std::string_view> next;
-      if (group > 1) {
+      if (!line.empty() && group > 1) {
         next.assign(page.begin() + static_cast<std::ptrdiff_t>(group - 1), page.end());
         page.resize(group - 1);
       }
