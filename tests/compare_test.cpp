@@ -151,7 +151,8 @@ TEST(CompareTail, ShowsTheOtherBytesAndHowManyOfThePageDiffer) {
       {"past the other file's end", shorter, "PgDn End", "vs -- ---   50 diff"},
       {"the other file empty", "", "", "vs -- ---  128 diff"},
       {"a value half typed", changed, "F2 1 3", "vs 00   0    1 diff"},  // 13 over 0, one digit to come
-      {"with the value row off", changed, "Ctrl-T Ctrl-T Ctrl-T PgDn", "vs 80 128    2 diff"},
+      {"with the value row off", changed, "Ctrl-T Ctrl-T Ctrl-T Ctrl-T PgDn", "vs 80 128    2 diff"},
+      {"with the hexadecimal view", changed, "Ctrl-T Ctrl-T PgDn", "vs 80 128    2 diff"},
       {"at a question", changed, "PgDn F5", ""},  // the value row is blank, and its tail with it
   };
   for (const auto& c : cases) {

@@ -25,13 +25,13 @@ constexpr std::string_view kSecondPage[16] = {
     "   Alt-1..Alt-0  : F1..F10, for terminals that keep them",
     "   Ctrl-C        : end at once, saving nothing",
     "",
-    "   Ctrl-T        : value row: 8-32 bit, 64 bit, float, off",
+    "   Ctrl-T        : value row: 8-32 bit, 64 bit, hex in 16,",
+    "                   32 and 64 bit, float, off",
     "   Ctrl-E        : byte order: little-endian, big-endian",
     "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
     "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
     "",
     "   Ctrl-N/Ctrl-R : with -c, next/previous difference",
-    "",
     "   F1: the first page again; any other key closes",
 };
 

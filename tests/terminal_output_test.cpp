@@ -121,7 +121,8 @@ TEST(TerminalOutput, CommonKeysStayWithinTheirBytes) {
 TEST(TerminalOutput, TheValueRowAddsAFewDozenBytesToARight) {
   constexpr size_t kMostAdded = 80;
   const std::vector<size_t> plain = SentPerKey(InspectorView::kOff);
-  for (const InspectorView view : {InspectorView::kSmallIntegers, InspectorView::kWideIntegers, InspectorView::kFloats}) {
+  for (const InspectorView view : {InspectorView::kSmallIntegers, InspectorView::kWideIntegers, InspectorView::kHex,
+                                   InspectorView::kFloats}) {
     const std::vector<size_t> shown = SentPerKey(view);
     for (int k = 0; k < kRights; ++k) {
       EXPECT_GT(shown[k], plain[k]) << "the row changes with the cursor; view " << static_cast<int>(view);

@@ -17,7 +17,7 @@
 namespace quor {
 
 // What the value row shows; Ctrl-T goes through them in this order.
-enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
+enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kHex, kFloats, kOff };
 
 class ValueRow : public Feature {
  public:
