@@ -35,7 +35,7 @@ bool NeedsMet(Editor& ed, const Command& row) {
 // with a beep. Row 23 gives way to what it showed between keys.
 const Command* SecondKey(Editor& ed, const Command& prefix, Row23Lines& lines, bool& showing) {
   lines.Show(ed, ed.Commands.ChoicesAfter(prefix.Key.Key));
-  PcKey second{ed.Con.ConsoleGetKey(), 0};
+  PcKey second = Plain(ed.Con.ConsoleGetKey());
   if (second.Code == kKeyExtended) second.Scan = ed.Con.ConsoleGetKey();
   showing = lines.ShowNext(ed);
   if (second == Plain(kKeyEsc)) return nullptr;
