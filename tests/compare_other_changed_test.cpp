@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "features/compare/difference_keys.h"
 #include "compare_support.h"
+#include "features/compare/difference_keys.h"
 #include "features/compare/page_differences.h"
 #include "support/session.h"
 #include "support/temp_files.h"

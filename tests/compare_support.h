@@ -13,8 +13,8 @@
 
 #include "core/editor.h"
 #include "editor/quorlin.h"
-#include "navigation/place_cursor.h"
 #include "features/compare/other_file.h"
+#include "navigation/place_cursor.h"
 #include "pagefile/page_access.h"
 #include "support/script_terminal.h"
 

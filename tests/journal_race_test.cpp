@@ -15,8 +15,8 @@
 
 #include "curses_pipe_screen.h"
 #include "features/journal/journal_commands.h"
-#include "journal_support.h"
 #include "features/journal/journal_store.h"
+#include "journal_support.h"
 #include "support/fault_injection.h"
 #include "support/file_locks.h"
 #include "support/pty_process.h"

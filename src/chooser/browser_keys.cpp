@@ -7,8 +7,8 @@
 
 #include "chooser/browser_view.h"
 #include "core/cp437.h"
-#include "core/text.h"
 #include "core/stop.h"
+#include "core/text.h"
 
 namespace quor {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "editor/byte_entry.h"
 
-#include "screen/bottom_row.h"
-#include "navigation/step_forward.h"
-#include "pagefile/save_offer.h"
-#include "screen/page_view.h"
 #include "console/console.h"
 #include "core/text.h"
+#include "navigation/step_forward.h"
+#include "pagefile/save_offer.h"
+#include "screen/bottom_row.h"
+#include "screen/page_view.h"
 
 namespace quor {
 namespace {

@@ -3,9 +3,9 @@
 
 #include "console/console.h"
 #include "core/feature.h"
-#include "screen/bottom_row.h"
 #include "editor/row23_lines.h"
 #include "pagefile/page_access.h"
+#include "screen/bottom_row.h"
 #include "screen/frame.h"
 #include "screen/page_view.h"
 

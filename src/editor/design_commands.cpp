@@ -2,9 +2,9 @@
 #include "editor/design_commands.h"
 
 #include "core/editor.h"
+#include "core/feature.h"
 #include "editor/byte_entry.h"
 #include "editor/go_to_address.h"
-#include "core/feature.h"
 #include "navigation/step_forward.h"
 #include "screen/help_window.h"
 

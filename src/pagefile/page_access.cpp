@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/cp437.h"
-#include "core/stop.h"
 #include "core/feature.h"
+#include "core/stop.h"
 #include "pagefile/save_offer.h"
 
 namespace quor {

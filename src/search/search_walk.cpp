@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "search/search_walk.h"
 
-#include "matcher/search_pattern.h"
 #include "core/cursor.h"
 #include "core/feature.h"
+#include "matcher/search_pattern.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "pagefile/save_offer.h"

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/feature.h"
-#include "navigation/place_cursor.h"
 #include "features/compare/page_differences.h"
+#include "navigation/place_cursor.h"
 
 namespace quor {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "features/compare/data_of_either.h"
 #include "core/editor.h"
+#include "features/compare/data_of_either.h"
 #include "features/compare/other_file.h"
 #include "filewalk/file_bytes.h"
 #include "filewalk/piece_walk.h"
