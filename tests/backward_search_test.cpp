@@ -209,7 +209,8 @@ TEST(BackSearchPaths, BlockPathAndWalkEndAlike) {
     if (!t.changes.empty()) ++changedTrials;
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << t << ", block " << block);
     const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchBackwardBy(ed, SearchPath::kThroughPages); });
-    const SeenState fast = RunTrial(dir, t, [&](Editor& ed) { SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged, block); });
+    const SeenState fast =
+        RunTrial(dir, t, [&](Editor& ed) { SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged, block); });
     ASSERT_EQ(walk, fast);
     if (t.changes.empty()) {
       const int64_t expected = PreviousMatch(t.file, t.text, t.start);

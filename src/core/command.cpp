@@ -50,7 +50,9 @@ std::string CommandTable::ChoicesAfter(PcKey prefix) const {
   for (const Command& row : rows_) {
     if (row.Key.Key != prefix) continue;
     if (row.Key.What == CommandKey::Kind::kPrefix) label = row.Summary;
-    if (row.Key.What == CommandKey::Kind::kAfterPrefix) choices += (choices.empty() ? "" : "  ") + std::string(row.Summary);
+    if (row.Key.What != CommandKey::Kind::kAfterPrefix) continue;
+    if (!choices.empty()) choices += "  ";
+    choices += row.Summary;
   }
   return label + " " + choices;
 }

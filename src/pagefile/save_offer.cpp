@@ -78,7 +78,8 @@ SaveOutcome SavePage(Editor& ed) {
     const WriteVerdict verdict = AskBeforeWrite(ed, write);
     if (verdict.What == WriteVerdict::Kind::kRefused) return RefuseSave(ed, verdict.Why);
     if (verdict.What == WriteVerdict::Kind::kLookAgain) continue;
-    const WriteResult result = WriteIfStillAsSeen(ed.File, s.FileName, s.LoadedPage, s.PageLength, onDisk, s.PageBuffer);
+    const WriteResult result =
+        WriteIfStillAsSeen(ed.File, s.FileName, s.LoadedPage, s.PageLength, onDisk, s.PageBuffer);
     TellAfterWrite(ed, write, result);
     using Outcome = WriteResult::Outcome;
     switch (result.What) {

@@ -50,6 +50,7 @@ std::string FrameRow(char fill, std::initializer_list<std::pair<int, char>> mark
 
 }  // namespace
 
+// A feature writes its note for the free end of the bar, after two blanks at least.
 static_assert(kTitleBar.size() - kTitleStart - 2 == kTitleNoteWidth);
 
 std::string TitleBar(const Editor& ed) {

@@ -87,7 +87,9 @@ Refusal Write(const std::string& path, const SavedChanges& changes, const Undo& 
                                        std::span(undo.Before.data(), count), std::span(undo.After.data(), count));
   record.What = JournalRecord::Kind::kUndo;
   record.Refers = save.Sequence;
-  if (const Refusal problem = AppendRecord(record)) return which + "no journal can be kept (" + *problem + ")" + unchanged;
+  if (const Refusal problem = AppendRecord(record)) {
+    return which + "no journal can be kept (" + *problem + ")" + unchanged;
+  }
   using Outcome = WriteResult::Outcome;
   const WriteResult done =
       WriteAfterRecord(changes.File, path, undo.PageNumber, undo.Count, undo.Before, undo.After, record);
