@@ -15,13 +15,14 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/curses_terminal.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 #include "editor/command_line.h"
 #include "editor/journal_command.h"
+#include "editor/quorlin.h"
 #include "editor/startup.h"
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 
 namespace {
 
@@ -79,9 +80,8 @@ int main(int argc, char** argv) {
   quor::PageFile other;
   int64_t otherSize = 0;
   if (line.CompareWith) {
-    const std::string complaint = quor::OpenOtherFile(*line.CompareWith, line.Argument, other, otherSize);
-    if (!complaint.empty()) {
-      PrintReport("quor: " + complaint);
+    if (const quor::Refusal complaint = quor::OpenOtherFile(*line.CompareWith, line.Argument, other, otherSize)) {
+      PrintReport("quor: " + *complaint);
       return 1;
     }
   }
@@ -96,12 +96,12 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   std::string report;
   {
-    quor::Editor editor(console);
-    editor.State.ReadOnly = line.ReadOnly;
-    editor.State.NoJournal = line.NoJournal;
-    if (line.CompareWith) quor::StartComparing(editor, std::move(other), *line.CompareWith, otherSize);
+    quor::Quorlin run(console);
+    run.Ed.State.ReadOnly = line.ReadOnly;
+    run.Saves.Off = line.NoJournal;
+    if (line.CompareWith) run.Compare.Start(std::move(other), *line.CompareWith, otherSize);
     try {
-      quor::RunQuorlin(editor, line.Argument);
+      quor::RunQuorlin(run, line.Argument);
     } catch (const quor::ProgramStop& stop) {
       exitCode = stop.ExitCode;
       report = stop.Detail.empty() ? stop.Report : stop.Detail;

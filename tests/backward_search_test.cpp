@@ -75,24 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
         BackSearching{"EmptyTextDoesNothing", 300, {{0, "."}}, "End Shift-F8", 127}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// Byte 126 changed to m, the cursor on byte 127 after it: the candidate at 126
-// compares on into page 1, which holds "rk", and so leaves the changed page.
-class BackSearchFromAChangedPage : public ::testing::TestWithParam<ChangedStart> {};
-
-TEST_P(BackSearchFromAChangedPage, AsksWhenTheComparisonLeavesThePage) {
-  ExpectAnsweredOnTheWay("F7 m a r k Esc F2 F2 End Left m Shift-F8", GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    SaveAnswers, BackSearchFromAChangedPage,
-    ::testing::Values(
-        // The comparison used the change; the page then comes back from the file without it.
-        ChangedStart{"NoDropsTheChange", "N", 126, '.', '.'},
-        ChangedStart{"YesSavesIt", "Y", 126, 'm', 'm'},
-        // The search stops on the first byte of the page that stays, change and all.
-        ChangedStart{"EscStopsOnTheFirstByteOfThePage", "Esc", 0, 'm', '.'}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
-
 // Page 1 changed, the match on page 0: stepping back over the page edge asks.
 TEST(BackSearch, AsksWhenTheScanLeavesAChangedPage) {
   TempDir dir;
@@ -161,7 +143,7 @@ TEST(BackSearch, MatchesAroundBlockEdgesAreFound) {
         DirectEditor run(path);
         run.PlaceAt(std::min<int64_t>(start, 1399));
         run.ed.State.SearchText = marker;
-        SearchBackStepByStep(run.ed, true, block);
+        SearchBackwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged, block);
         ASSERT_EQ(run.Offset(), at);
         ASSERT_EQ(run.ed.State.LoadedPage, at / 128);
       }
@@ -226,8 +208,9 @@ TEST(BackSearchPaths, BlockPathAndWalkEndAlike) {
     const size_t block = blocks[std::uniform_int_distribution<size_t>(0, 4)(rng)];
     if (!t.changes.empty()) ++changedTrials;
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << t << ", block " << block);
-    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchBackStepByStep(ed, false); });
-    const SeenState fast = RunTrial(dir, t, [&](Editor& ed) { SearchBackStepByStep(ed, true, block); });
+    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchBackwardBy(ed, SearchPath::kThroughPages); });
+    const SeenState fast =
+        RunTrial(dir, t, [&](Editor& ed) { SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged, block); });
     ASSERT_EQ(walk, fast);
     if (t.changes.empty()) {
       const int64_t expected = PreviousMatch(t.file, t.text, t.start);

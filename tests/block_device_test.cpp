@@ -53,7 +53,7 @@ TEST(BlockDevice, ComparedWithALoopDevice) {
 
   test::Session run("Ctrl-N Ctrl-N Ctrl-R");
   ASSERT_EQ(run.CompareWith(loop.Device(), path), "");
-  EXPECT_EQ(run.Ed.State.OtherSize, 256 * 1024);
+  EXPECT_EQ(run.Q.Compare.Other()->Size(), 256 * 1024);
   const auto out = run.Run(path);
   EXPECT_TRUE(out.ScriptRanOut) << out.Report;
   EXPECT_EQ(run.Ed.State.CurrentPage * 128 + run.Ed.State.CursorOffset, 10);

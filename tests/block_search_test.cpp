@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/stop.h"
+#include "core/stop.h"
+#include "editor/quorlin.h"
 #include "filewalk/walk_progress.h"
 #include "search/backward_search.h"
 #include "search/search.h"
@@ -130,19 +131,19 @@ TEST(SparseSearch, BothPathsEndAsTheWalkDoes) {
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": size " << f.bytes.size() << ", text of "
                                     << text.size() << " starting " << int(text[0]) << ", start " << start
                                     << (backward ? ", backward" : ", forward") << ", block " << block);
-    auto run = [&](bool blockPath) {
+    auto run = [&](SearchPath searchPath) {
       DirectEditor editor(path);
       editor.PlaceAt(start);
       editor.ed.State.SearchText = text;
       if (backward) {
-        SearchBackStepByStep(editor.ed, blockPath, block);
+        SearchBackwardBy(editor.ed, searchPath, block);
       } else {
-        SearchStepByStep(editor.ed, blockPath, block);
+        SearchForwardBy(editor.ed, searchPath, block);
       }
       return SeenAfter(editor, path);
     };
-    const SeenState walk = run(false);
-    ASSERT_EQ(run(true), walk);
+    const SeenState walk = run(SearchPath::kThroughPages);
+    ASSERT_EQ(run(SearchPath::kInPiecesOnceUnchanged), walk);
     size_t at;
     if (backward) {
       at = start == 0 ? std::string::npos : f.bytes.rfind(text, static_cast<size_t>(start - 1));
@@ -276,7 +277,7 @@ TEST(BlockSearch, AFailedReadStopsTheProgram) {
     ::close(directory);
     try {
       if (c.backward) {
-        SearchBackStepByStep(editor.ed, true, 1000);
+        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 1000);
       } else {
         SearchNext(editor.ed);
       }
@@ -308,9 +309,9 @@ TEST(BlockSearch, SearchesThePageInMemoryNotThePageOnDisk) {
       test::WriteAt(path, 126, "..");
       editor.ed.State.SearchText = "mark";
       if (c.backward) {
-        SearchBackStepByStep(editor.ed, true, 1000, workers);
+        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 1000, workers);
       } else {
-        SearchStepByStep(editor.ed, true, 1000, workers);
+        SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 1000, workers);
       }
       EXPECT_EQ(editor.Offset(), c.found);
       test::WriteAt(path, 50, "mark....");
@@ -356,9 +357,9 @@ TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
     test::FaultPlan plan({c.fault});
     try {
       if (c.backward) {
-        SearchBackStepByStep(editor.ed, true, 65536, 4);
+        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 65536, 4);
       } else {
-        SearchStepByStep(editor.ed, true, 65536, 4);
+        SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 65536, 4);
       }
       EXPECT_EQ(c.report, nullptr) << "ended as if nothing had happened, on " << editor.Offset();
       EXPECT_EQ(editor.Offset(), c.found);
@@ -392,9 +393,9 @@ TEST(BlockSearch, APieceCutShortGoesOnWhereItWasCut) {
         editor.PlaceAt(backward ? 2999 : 0);
         editor.ed.State.SearchText = text;
         if (backward) {
-          SearchBackStepByStep(editor.ed, true, 256, workers);
+          SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 256, workers);
         } else {
-          SearchStepByStep(editor.ed, true, 256, workers);
+          SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 256, workers);
         }
         const size_t expected = backward ? file.rfind(text, 2998) : file.find(text, 1);
         ASSERT_LE(static_cast<int64_t>(expected), at + 21) << "the fixture must put a match near `at`";
@@ -452,7 +453,8 @@ TEST(BlockSearch, LooksAtTheKeysAfterBoundedWorkWhateverTheText) {
     SCOPED_TRACE(c.name);
     WorkTakingTerminal term;
     Console con{term};
-    Editor ed{con};
+    Quorlin q{con};
+    Editor& ed = q.Ed;
     OpenEditFile(ed, c.path);
     GoToPage(ed, c.backward ? ed.State.LastPage : 0);
     ed.State.CursorOffset = static_cast<int16_t>(c.backward ? ed.State.PageLength - 1 : 0);
@@ -487,14 +489,15 @@ TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
       SCOPED_TRACE(testing::Message() << (backward ? "backward, " : "forward, ") << workers << " threads");
       test::MeasuringTerminal term;
       Console con{term};
-      Editor ed{con};
+      Quorlin q{con};
+      Editor& ed = q.Ed;
       OpenEditFile(ed, path);
       GoToPage(ed, backward ? ed.State.LastPage : 0);
       ed.State.SearchText = "absent";
       if (backward) {
-        SearchBackStepByStep(ed, true, kPiece, workers);
+        SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged, kPiece, workers);
       } else {
-        SearchStepByStep(ed, true, kPiece, workers);
+        SearchForwardBy(ed, SearchPath::kInPiecesOnceUnchanged, kPiece, workers);
       }
       const int64_t after = test::ResidentBytes();
       EXPECT_GT(term.during, 0);

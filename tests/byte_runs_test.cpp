@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The block compare against a byte-by-byte look, on ranges whose lengths and
 // differences fall on every edge the fast paths have: words, memcmp's stretches.
-#include "compare/byte_runs.h"
+#include "features/compare/byte_runs.h"
 
 #include <gtest/gtest.h>
 

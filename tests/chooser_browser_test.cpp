@@ -18,11 +18,11 @@
 #include "chooser/choose_file.h"
 #include "chooser/chooser_state.h"
 #include "chooser/path_expand.h"
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
+#include "support/in_child.h"
 #include "support/script_terminal.h"
 #include "support/session.h"
-#include "support/in_child.h"
 #include "support/temp_files.h"
 
 namespace quor {

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "compare/difference_keys.h"
 #include "compare_support.h"
-#include "core/comparison.h"
+#include "features/compare/difference_keys.h"
+#include "features/compare/page_differences.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -155,7 +155,7 @@ TEST(OtherChanged, BetweenKeysIsTakenAsItIsNow) {
       marks += k == s.CursorOffset ? differing.back() : marked ? '#' : '.';
     }
     EXPECT_EQ(marks, differing) << "the decimal column's marks";
-    EXPECT_EQ(DifferencesOnPage(s), std::count(differing.begin(), differing.end(), '#'));
+    EXPECT_EQ(DifferencesOnPage(s, *run.Q.Compare.Other()), std::count(differing.begin(), differing.end(), '#'));
   }
 }
 
@@ -303,19 +303,19 @@ TEST(OtherChanged, DuringAWalkIsTakenAsItIsNow) {
       std::string now;
       run.term.change = [&] { now = c.change(files); };
       if (c.forward) {
-        NextDifference(run.ed, 4096, workers);
+        NextDifference(run.ed, run.other(), 4096, workers);
       } else {
-        PreviousDifference(run.ed, 4096, workers);
+        PreviousDifference(run.ed, run.other(), 4096, workers);
       }
       ASSERT_EQ(run.term.changes, 1) << "the walk ended before it looked for keys";
       const Runs runs{files.bytes, now};
       const std::optional<int64_t> target = c.forward ? runs.Next(c.from) : runs.Previous(c.from);
       EXPECT_EQ(run.Offset(), target.value_or(c.from));
       const auto& s = run.ed.State;
-      EXPECT_EQ(s.Notice, c.notice);
+      EXPECT_EQ(run.q.Ui.PendingNotice(), c.notice);
       int differing = 0;
       for (int k = 0; k < s.PageLength; ++k) differing += runs.Differs(static_cast<size_t>(s.LoadedPage * 128 + k));
-      EXPECT_EQ(DifferencesOnPage(s), differing) << "the marks and row 25 of page " << s.LoadedPage;
+      EXPECT_EQ(DifferencesOnPage(s, run.other()), differing) << "the marks and row 25 of page " << s.LoadedPage;
     }
   }
 }
@@ -327,11 +327,11 @@ TEST(OtherChanged, AFileThatKeepsChangingEndsTheWalkAnyway) {
   ComparedEditor<ChangingMidWalk> run(files.file, files.other);
   run.term.again = true;
   run.term.change = [&] { test::WriteAt(files.other, test::SizeOf(files.other), "+"); };
-  NextDifference(run.ed, 4096, 1);
+  NextDifference(run.ed, run.other(), 4096, 1);
   EXPECT_GT(run.term.changes, 1);
   EXPECT_EQ(run.Offset(), 0);
-  EXPECT_EQ(run.ed.State.Note.Label, kNoMoreDifferences);
-  EXPECT_TRUE(run.ed.State.Notice.starts_with("o.bin changed on disk: now 2000")) << run.ed.State.Notice;
+  EXPECT_EQ(run.NoteLabel(), kNoMoreDifferences);
+  EXPECT_TRUE(run.q.Ui.PendingNotice().starts_with("o.bin changed on disk: now 2000")) << run.q.Ui.PendingNotice();
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 #include <utility>
 
 #include "core/editor.h"
+#include "editor/quorlin.h"
+#include "features/compare/other_file.h"
 #include "navigation/place_cursor.h"
-#include "pagefile/other_file.h"
 #include "pagefile/page_access.h"
 #include "support/script_terminal.h"
 
@@ -26,18 +27,22 @@ struct ComparedEditor {
   ComparedEditor(const std::string& path, const std::string& other, std::string_view keys = "") : term(keys) {
     PageFile file;
     int64_t size = 0;
-    const std::string complaint = OpenOtherFile(other, "", file, size);
-    if (!complaint.empty()) ADD_FAILURE() << complaint;
-    StartComparing(ed, std::move(file), other, size);
+    if (const Refusal complaint = OpenOtherFile(other, "", file, size)) ADD_FAILURE() << *complaint;
+    q.Compare.Start(std::move(file), other, size);
     ed.State.FileName = path;
     OpenEditFile(ed, path);
     GoToPage(ed, 0);
   }
   void PlaceAt(int64_t offset) { PlaceCursorAt(ed, offset); }
   int64_t Offset() const { return CursorAt(ed.State); }
+  // The file compared with.
+  OtherFile& other() { return *q.Compare.Other(); }
+  // The label of the note row 23 is to show, or nothing.
+  std::string NoteLabel() const { return q.Ui.PendingNote() ? q.Ui.PendingNote()->Label : ""; }
   Terminal term;
   Console con{term};
-  Editor ed{con};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
 };
 
 // The edited file's bytes, as they read, against the other file's.

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/difference_keys.h"
+#include "features/compare/difference_keys.h"
 #include "support/in_child.h"
 #include "support/session.h"
 #include "support/temp_files.h"
@@ -151,7 +151,8 @@ TEST(CompareTail, ShowsTheOtherBytesAndHowManyOfThePageDiffer) {
       {"past the other file's end", shorter, "PgDn End", "vs -- ---   50 diff"},
       {"the other file empty", "", "", "vs -- ---  128 diff"},
       {"a value half typed", changed, "F2 1 3", "vs 00   0    1 diff"},  // 13 over 0, one digit to come
-      {"with the value row off", changed, "Ctrl-T Ctrl-T Ctrl-T PgDn", "vs 80 128    2 diff"},
+      {"with the value row off", changed, "Ctrl-T Ctrl-T Ctrl-T Ctrl-T PgDn", "vs 80 128    2 diff"},
+      {"with the hexadecimal view", changed, "Ctrl-T Ctrl-T PgDn", "vs 80 128    2 diff"},
       {"at a question", changed, "PgDn F5", ""},  // the value row is blank, and its tail with it
   };
   for (const auto& c : cases) {
@@ -299,7 +300,7 @@ TEST(CompareOpen, RefusesWhatCannotBeComparedWith) {
     SCOPED_TRACE(c.other + " with " + c.argument);
     Session run;
     EXPECT_EQ(run.CompareWith(c.other, c.argument), c.complaint);
-    EXPECT_EQ(run.Ed.State.Comparing, c.complaint.empty());
+    EXPECT_EQ(run.Q.Compare.Other() != nullptr, c.complaint.empty());
   }
 }
 

@@ -18,16 +18,22 @@
 #include <string>
 #include <vector>
 
-#include "compare/difference_keys.h"
 #include "compare_support.h"
-#include "console/stop.h"
+#include "core/stop.h"
+#include "features/compare/difference_keys.h"
+#include "filewalk/file_bytes.h"
 #include "pagefile/save_offer.h"
+#include "search/block_search.h"
 #include "support/fault_injection.h"
 #include "support/resident_memory.h"
 #include "support/temp_files.h"
 
 namespace quor {
 namespace {
+
+// A worker's two buffers, a piece of each file, hold no more than one buffer
+// of the search: a walk to a difference costs no more memory than a search.
+static_assert(2 * ReadRoom(kComparePieceBytes) <= ReadRoom(kSearchBlockBytes));
 
 using compare_test::ComparedEditor;
 using test::MeasuringTerminal;
@@ -108,9 +114,9 @@ void ExpectAsCounted(const TempDir& dir, const Trial& t) {
   const bool changed = PageChanged(s);
 
   if (t.forward) {
-    NextDifference(run.ed, t.piece, t.workers);
+    NextDifference(run.ed, run.other(), t.piece, t.workers);
   } else {
-    PreviousDifference(run.ed, t.piece, t.workers);
+    PreviousDifference(run.ed, run.other(), t.piece, t.workers);
   }
 
   const std::optional<int64_t> target = t.forward ? runs.Next(t.start) : runs.Previous(t.start);
@@ -119,7 +125,7 @@ void ExpectAsCounted(const TempDir& dir, const Trial& t) {
   const int64_t end = stays ? t.start : *target;
   EXPECT_EQ(run.Offset(), end);
   EXPECT_EQ(s.LoadedPage, end / 128);
-  EXPECT_EQ(s.Note.Label == kNoMoreDifferences, !target);
+  EXPECT_EQ(run.NoteLabel() == kNoMoreDifferences, !target);
   EXPECT_EQ(run.term.KeysLeft(), asked ? 0u : 1u) << "the save question was " << (asked ? "not " : "") << "expected";
   EXPECT_EQ(test::ReadAll(path), asked && t.answer == "Y" ? edited : t.file);
   const auto shown = std::string(s.PageBuffer.begin(), s.PageBuffer.begin() + s.PageLength);
@@ -226,9 +232,9 @@ TEST(DifferenceWalk, SparseFilesCompareAsTheyRead) {
           run.ed.State.PageBuffer[static_cast<size_t>(at % 128)] = static_cast<uint8_t>(value);
         }
         if (forward) {
-          NextDifference(run.ed, piece, 4);
+          NextDifference(run.ed, run.other(), piece, 4);
         } else {
-          PreviousDifference(run.ed, piece, 4);
+          PreviousDifference(run.ed, run.other(), piece, 4);
         }
         EXPECT_EQ(run.Offset(), (forward ? typed.Next(from) : typed.Previous(from)).value_or(from));
       }
@@ -280,9 +286,9 @@ TEST(DifferenceWalk, ReadsOnlyWhereEitherFileHasData) {
     ComparedEditor<CountingTerminal> run(path, other);
     run.PlaceAt(c.from);
     if (c.forward) {
-      NextDifference(run.ed);
+      NextDifference(run.ed, run.other());
     } else {
-      PreviousDifference(run.ed);
+      PreviousDifference(run.ed, run.other());
     }
     EXPECT_EQ(run.Offset(), c.to);
     EXPECT_LE(run.term.polls, 8) << "rounds of pieces read";
@@ -312,10 +318,10 @@ TEST(DifferenceWalk, EscStopsALongWalkWhereItHasCome) {
     run.PlaceAt(c.from);
     run.term.TypeAhead("Esc");
     const auto key = c.forward ? NextDifference : PreviousDifference;
-    key(run.ed, kComparePieceBytes, 0);
+    key(run.ed, run.other(), kComparePieceBytes, 0);
     EXPECT_EQ(run.Offset(), c.stoppedOn);
-    EXPECT_TRUE(run.ed.State.Note.Label.empty());
-    key(run.ed, kComparePieceBytes, 0);
+    EXPECT_TRUE(run.NoteLabel().empty());
+    key(run.ed, run.other(), kComparePieceBytes, 0);
     EXPECT_EQ(run.Offset(), c.differs);
   }
 }
@@ -344,9 +350,9 @@ TEST(DifferenceWalk, AFailedReadStopsTheProgram) {
         {test::Fault::Failing(test::Call::kPread, EIO).At(c.otherFails ? other : path).BelowOffset(39 * 128).Always()});
     try {
       if (c.forward) {
-        NextDifference(run.ed);
+        NextDifference(run.ed, run.other());
       } else {
-        PreviousDifference(run.ed);
+        PreviousDifference(run.ed, run.other());
       }
       ADD_FAILURE() << "ended as if nothing had happened, on " << run.Offset();
     } catch (const ProgramStop& stop) {
@@ -372,11 +378,11 @@ TEST(DifferenceWalk, TheBuffersGoBackToTheSystemWhenTheWalkEnds) {
       ComparedEditor<MeasuringTerminal> run(path, other);
       run.PlaceAt(forward ? 0 : (16 << 20) - 1);
       if (forward) {
-        NextDifference(run.ed, kPiece, workers);
+        NextDifference(run.ed, run.other(), kPiece, workers);
       } else {
-        PreviousDifference(run.ed, kPiece, workers);
+        PreviousDifference(run.ed, run.other(), kPiece, workers);
       }
-      EXPECT_EQ(run.ed.State.Note.Label, kNoMoreDifferences);
+      EXPECT_EQ(run.NoteLabel(), kNoMoreDifferences);
       const int64_t after = test::ResidentBytes();
       EXPECT_GT(run.term.during, 0);
       EXPECT_LT(after, run.term.during - static_cast<int64_t>(kPiece)) << "the buffers are still held";

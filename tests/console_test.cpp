@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/signals.h"
-#include "console/stop.h"
+#include "core/stop.h"
 #include "support/script_terminal.h"
 
 namespace quor {
@@ -269,11 +269,12 @@ TEST_F(ConsoleTest, KeysTypedDuringWorkOrBeforeAQuestionAreDroppedAndCounted) {
 
 TEST_F(ConsoleTest, RuntimeErrorReportNamesErrorAndPlace) {
   try {
-    RuntimeErrorStop(con, 28, "write of page 3");
+    RuntimeErrorStop(28, "write of page 3");
     FAIL();
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.ExitCode, 28);
     EXPECT_EQ(stop.Report, "Runtime error 028 at write of page 3.");
+    ShowStopMessage(con, stop);
   }
   EXPECT_EQ(Text(24, 1, 37), "Runtime error 028 at write of page 3.");
 }

@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/curses_terminal.h"
 #include "console/curses_view.h"
 #include "console/glyph_attrs.h"
+#include "core/cp437.h"
 #include "curses_pipe_screen.h"
 
 namespace quor {
@@ -580,7 +580,7 @@ TEST_F(RenderTest, TooSmallShowsTheNoticeDropsKeysAndComesBackExactly) {
     screen_->Type("k\x1b[A\x1b" "1");
     EXPECT_EQ(view_->ReadKey(0), std::nullopt);
     screen_->Type("k\x03");
-    EXPECT_EQ(view_->ReadKey(2000), (PcKey{3, 0})) << "the break is not dropped";
+    EXPECT_EQ(view_->ReadKey(2000), (Plain(kKeyBreak))) << "the break is not dropped";
     // The program goes on presenting meanwhile, marking only what it changed.
     At(cells, 10, size.lines) = Cell{static_cast<uint8_t>('0' + size.columns % 10), 0x1E};
     Present(cells, RowMarks{1} << (size.lines - 1), 3, 3);

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "journal/journal_commands.h"
+#include "features/journal/journal_commands.h"
 #include "journal_support.h"
 #include "support/fault_injection.h"
 #include "support/loop_device.h"

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "screen/help_text.h"
+#include "screen/help_window.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -10,6 +14,26 @@ namespace {
 
 using test::Session;
 using test::TempDir;
+
+// The second page as it shows, one text per window row.
+constexpr std::string_view kSecondPage[16] = {
+    "",
+    "   Shift-F7      : search for hex bytes, as 7F 45 4C 46",
+    "                   ?? for any byte, as 4D 5A ?? ?? 50 45",
+    "   Shift-F8      : search backward for the same text",
+    "   Ctrl-O        : back to before the last jump (16 back)",
+    "   Alt-1..Alt-0  : F1..F10, for terminals that keep them",
+    "   Ctrl-C        : end at once, saving nothing",
+    "",
+    "   Ctrl-T        : value row: 8-32 bit, 64 bit, hex in 16,",
+    "                   32 and 64 bit, float, off",
+    "   Ctrl-E        : byte order: little-endian, big-endian",
+    "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
+    "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
+    "",
+    "   Ctrl-N/Ctrl-R : with -c, next/previous difference",
+    "   F1: the first page again; any other key closes",
+};
 
 std::string HelpRow(std::string_view line) {
   std::string row(line);
@@ -57,7 +81,7 @@ TEST(HelpWindow, F1TurnsToTheSecondPageAndBack) {
     ASSERT_TRUE(run.Run(dir.Write("f.bin", test::CountingBytes(128))).ScriptRanOut) << c.keys;
     if (c.second) {
       for (int row = 6; row <= 21; ++row) {
-        EXPECT_EQ(run.Row(row, 8, 66), HelpRow(kMoreKeysLines[static_cast<size_t>(row - 6)])) << c.keys << " row " << row;
+        EXPECT_EQ(run.Row(row, 8, 66), HelpRow(kSecondPage[row - 6])) << c.keys << " row " << row;
       }
     } else {
       EXPECT_EQ(run.Row(7, 8, 66), HelpRow(kHelpLines[0])) << c.keys;
@@ -75,8 +99,11 @@ TEST(HelpWindow, F1TurnsToTheSecondPageAndBack) {
 }
 
 TEST(HelpWindow, SecondPageNamesTheKeysBeyondTheFirst) {
+  Session run;
+  const auto pages = LaterHelpPages(run.Ed.Commands);
+  ASSERT_EQ(pages.size(), 1u);
   std::string page;
-  for (const auto line : kMoreKeysLines) {
+  for (const auto line : pages[0]) {
     EXPECT_LE(line.size(), 58u) << "a line as wide as the window would wrap: " << line;
     page += std::string(line) + "\n";
   }
@@ -85,6 +112,56 @@ TEST(HelpWindow, SecondPageNamesTheKeysBeyondTheFirst) {
     EXPECT_NE(page.find(std::string("   ") + key), std::string::npos) << key;
   }
   EXPECT_NE(page.find("?? for any byte"), std::string::npos);
+}
+
+// Lines that do not fit one page go on to the next, a group (from a blank line
+// on) whole; F1 turns through every page and from the last back to the first.
+TEST(HelpWindow, MoreLinesTakeMorePagesAGroupWhole) {
+  const std::vector<std::string_view> small = {"", "   a1", "   a2", "   a3", "   a4", "   a5", "   a6"};
+  const std::vector<std::string_view> large = {"",     "   b1", "   b2", "   b3", "   b4", "   b5",
+                                               "   b6", "   b7", "   b8", "   b9", "   b10"};
+  const auto install = [&](Session& run) {
+    run.Ed.Commands.Add({}, small);
+    run.Ed.Commands.Add({}, large);
+  };
+  CommandTable table;
+  table.Add({}, small);
+  table.Add({}, small);
+  table.Add({}, large);
+  const auto pages = LaterHelpPages(table);
+  ASSERT_EQ(pages.size(), 2u);
+  for (const auto& page : pages) ASSERT_EQ(page.size(), 16u);
+  EXPECT_EQ(pages[0][15], "   F1: the next page; any other key closes");
+  EXPECT_EQ(pages[1][15], "   F1: the first page again; any other key closes");
+  EXPECT_EQ(std::vector<std::string_view>(pages[0].begin(), pages[0].begin() + 7), small);
+  EXPECT_EQ(std::vector<std::string_view>(pages[0].begin() + 7, pages[0].begin() + 14), small);
+  EXPECT_EQ(pages[0][14], "") << "a page's last row left blank: the large group went on whole";
+  EXPECT_EQ(std::vector<std::string_view>(pages[1].begin(), pages[1].begin() + 11), large);
+
+  // Groups that fill a page exactly stay on it; the next group begins the next page.
+  const std::vector<std::string_view> five = {"", "   c1", "   c2", "   c3", "   c4"};
+  CommandTable exact;
+  for (int k = 0; k < 4; ++k) exact.Add({}, five);
+  const auto filled = LaterHelpPages(exact);
+  ASSERT_EQ(filled.size(), 2u);
+  EXPECT_EQ(filled[0][14], "   c4");
+  EXPECT_EQ(std::vector<std::string_view>(filled[1].begin(), filled[1].begin() + 5), five);
+  EXPECT_EQ(filled[1][5], "");
+
+  // After the installed pages, with the keys.
+
+  struct Case {
+    const char* keys;
+    std::string_view line;  // the window's row 2 shows this page's second line
+  } cases[] = {{"F1 F1", kSecondPage[1]}, {"F1 F1 F1", "   a1"}, {"F1 F1 F1 F1", "   b1"},
+               {"F1 F1 F1 F1 F1", kHelpLines[0]}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    Session shown(c.keys);
+    install(shown);
+    ASSERT_TRUE(shown.Run(dir.Write("f.bin", test::CountingBytes(128))).ScriptRanOut);
+    EXPECT_EQ(shown.Row(7, 8, 66), HelpRow(c.line)) << c.keys;
+  }
 }
 
 TEST(HelpWindow, AnyKeyClosesItAndIsDiscarded) {

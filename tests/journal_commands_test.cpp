@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "editor/journal_command.h"
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "journal_support.h"
 #include "support/fault_injection.h"
 #include "support/in_directory.h"
@@ -30,7 +30,7 @@ using test::WithoutTimes;
 using test::Session;
 using test::TempDir;
 
-class SavedChanges : public ::testing::Test {
+class SavedChanges : public test::JournalledFile {
  protected:
   // Three saves: bytes 0 and 1 of page 0; byte 130 of page 1; bytes 1 and 10 of page 0 again.
   void SetUp() override {
@@ -60,12 +60,6 @@ class SavedChanges : public ::testing::Test {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return test::ReadAll(copy);
   }
-
-  TempDir dir;
-  TempDir state;
-  test::ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
-  const std::string original = CountingBytes(300);
-  const std::string path = dir.Write("f.bin", original);
 };
 
 TEST_F(SavedChanges, HistoryListsEachSaveNewestFirst) {

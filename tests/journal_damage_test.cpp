@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "journal_support.h"
 #include "support/scoped_env.h"
 #include "support/session.h"
@@ -24,22 +24,16 @@ using test::Printed;
 using test::TempDir;
 
 // A 300-byte file with one save of byte 0 (#1), and journals of the test's own.
-class Damaged : public ::testing::Test {
+class Damaged : public test::JournalledFile {
  protected:
   void SetUp() override {
     test::Session run("4 1 PgDn y");
     run.Run(path);
     ASSERT_EQ(ReadJournal(path).Records.size(), 1u);
   }
-  std::string Journal() const { return state.Path() + "/quorlin/" + JournalName(path); }
   void Append(std::string_view bytes) const {
     std::ofstream(Journal(), std::ios::binary | std::ios::app) << bytes;
   }
-
-  TempDir dir;
-  TempDir state;
-  test::ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
-  const std::string path = dir.Write("f.bin", test::CountingBytes(300));
 };
 
 struct BadOffset {
@@ -61,7 +55,7 @@ TEST_P(BadOffsets, EveryCommandSaysWhereAndChangesNothing) {
   bad.Offset = c.Offset;
   bad.Before.assign(c.Count, 0x00);
   bad.After.assign(c.Count, 0x41);
-  ASSERT_EQ(AppendRecord(bad), "");
+  ASSERT_EQ(AppendRecord(bad), std::nullopt);
   ASSERT_EQ(bad.Sequence, 2u);
   const std::string file = test::ReadAll(path);
   const std::string journal = test::ReadAll(Journal());

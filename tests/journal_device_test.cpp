@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "journal_support.h"
 #include "support/loop_device.h"
 #include "support/scoped_env.h"

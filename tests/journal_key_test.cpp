@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "editor/journal_command.h"
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "journal_support.h"
 #include "support/scoped_env.h"
 #include "support/session.h"

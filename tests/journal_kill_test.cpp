@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "curses_pipe_screen.h"
+#include "journal_support.h"
 #include "support/pty_process.h"
 #include "support/scoped_env.h"
 #include "support/session.h"
@@ -59,7 +60,7 @@ Ran RunQuor(const TempDir& dir, const std::vector<std::string>& args, const std:
 }
 
 // A file with one save that is written: byte 0 becomes 41.
-class KilledBetweenRecordAndPage : public ::testing::Test {
+class KilledBetweenRecordAndPage : public test::JournalledFile {
  protected:
   void SetUp() override {
     test::Session first("4 1 PgDn y");
@@ -69,12 +70,7 @@ class KilledBetweenRecordAndPage : public ::testing::Test {
   // The fault plan that kills quor at its first write into the file.
   std::string KilledAtTheWrite() const { return "pwrite,path=" + path + ",signal=9"; }
 
-  TempDir dir;
-  TempDir state;
-  test::ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
-  const std::string original = test::CountingBytes(300);
-  const std::string path = dir.Write("f.bin", original);
-  const std::string saved = "A" + original.substr(1);
+  const std::string saved = Saved();
 };
 
 TEST_F(KilledBetweenRecordAndPage, TheRecordIsMarkedAndRevertPassesOverIt) {

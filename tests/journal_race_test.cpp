@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "curses_pipe_screen.h"
-#include "journal/journal_commands.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "journal_support.h"
-#include "journal/journal_store.h"
 #include "support/fault_injection.h"
 #include "support/file_locks.h"
 #include "support/pty_process.h"

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "journal/journal_record.h"
+#include "features/journal/journal_record.h"
 
 namespace quor {
 namespace {

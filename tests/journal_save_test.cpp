@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
+#include "journal_support.h"
 #include "support/fault_injection.h"
 #include "support/scoped_env.h"
 #include "support/session.h"
@@ -38,17 +39,10 @@ std::vector<uint8_t> Bytes(const std::string& text, size_t from, size_t count) {
 }
 
 // A 300-byte file, and journals in a folder of the test's own.
-class Journalled : public ::testing::Test {
+class Journalled : public test::JournalledFile {
  protected:
   std::vector<JournalRecord> Records() const { return ReadJournal(path).Records; }
-  std::string Folder() const { return state.Path() + "/quorlin"; }
   bool NoFolder() const { return !std::filesystem::exists(Folder()); }
-
-  TempDir dir;
-  TempDir state;
-  test::ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
-  const std::string original = CountingBytes(300);
-  const std::string path = dir.Write("f.bin", original);
 };
 
 struct SavePath {
@@ -252,7 +246,7 @@ TEST_F(NoPlace, TheAnswerSendsThroughTheLooksAgain) {
 
 TEST_F(Journalled, NoJournalSavesAndCreatesNothing) {
   Session run("4 1 PgDn y");
-  run.Ed.State.NoJournal = true;
+  run.Q.Saves.Off = true;
   run.Run(path);
   std::string expected = original;
   expected[0] = 0x41;

@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "journal/journal_commands.h"
-#include "journal/journal_store.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
+#include "journal_support.h"
 #include "support/fault_injection.h"
 #include "support/file_locks.h"
 #include "support/in_child.h"
@@ -42,10 +43,8 @@ mode_t ModeOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-class JournalPlace : public ::testing::Test {
+class JournalPlace : public test::JournalledFile {
  protected:
-  std::string Folder() const { return state.Path() + "/quorlin"; }
-  std::string Journal() const { return Folder() + "/" + JournalName(path); }
   // Saves byte 0 and leaves the page; the question, if one was asked, is
   // answered with answer.
   std::string SaveAsking(const std::string& answer, Session& run) const {
@@ -55,13 +54,6 @@ class JournalPlace : public ::testing::Test {
     run.Run(path);
     return asked;
   }
-  std::string Saved() const { return "A" + original.substr(1); }
-
-  TempDir dir;
-  TempDir state;
-  test::ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
-  const std::string original = CountingBytes(300);
-  const std::string path = dir.Write("f.bin", original);
 };
 
 // Whatever the umask, the folder and the journal get exactly their modes.
@@ -227,7 +219,7 @@ TEST(JournalSize, NeverPassesTheLimitAndKeepsTheNewest) {
     r.Offset = static_cast<int64_t>(n) * 128;
     r.Before.assign(128, static_cast<uint8_t>(n));
     r.After.assign(128, static_cast<uint8_t>(n + 1));
-    ASSERT_EQ(AppendRecord(r, limit), "");
+    ASSERT_EQ(AppendRecord(r, limit), std::nullopt);
     EXPECT_EQ(r.Sequence, n);
     ASSERT_LE(test::SizeOf(journal), static_cast<int64_t>(limit)) << "after record " << n;
     const auto records = ReadJournal(path).Records;
@@ -369,7 +361,7 @@ TEST(JournalAppend, SavesAtOnceEachLandWithTheirOwnNumber) {
   const std::string path = "/some/disk.img";
   constexpr int kRuns = 8;
   std::vector<std::thread> runs;
-  std::vector<std::string> problems(kRuns);
+  std::vector<Refusal> problems(kRuns);
   for (int k = 0; k < kRuns; ++k) {
     runs.emplace_back([&, k] {
       JournalRecord r = PageRecord(path, static_cast<uint8_t>(k));
@@ -377,7 +369,7 @@ TEST(JournalAppend, SavesAtOnceEachLandWithTheirOwnNumber) {
     });
   }
   for (auto& run : runs) run.join();
-  for (const auto& problem : problems) EXPECT_EQ(problem, "");
+  for (const auto& problem : problems) EXPECT_EQ(problem, std::nullopt);
   const JournalContents journal = ReadJournal(path);
   EXPECT_EQ(journal.DamagedBytes, 0u);
   ASSERT_EQ(journal.Records.size(), static_cast<size_t>(kRuns));
@@ -396,12 +388,12 @@ TEST(JournalAppend, AJournalPutInPlaceMeanwhileGetsTheRecord) {
   test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
   const std::string path = "/some/disk.img";
   JournalRecord first = PageRecord(path, 1);
-  ASSERT_EQ(AppendRecord(first), "");
+  ASSERT_EQ(AppendRecord(first), std::nullopt);
   const std::string journal = state.Path() + "/quorlin/" + JournalName(path);
 
   test::HeldLock other(journal);
   ASSERT_TRUE(other.Held());
-  std::string problem = "not yet";
+  Refusal problem = "not yet";
   JournalRecord waiting = PageRecord(path, 2);
   std::thread run([&] { problem = AppendRecord(waiting); });
   const bool waited = test::WaitFor([&] { return test::SomeoneWaitsToLock(journal); });
@@ -414,7 +406,7 @@ TEST(JournalAppend, AJournalPutInPlaceMeanwhileGetsTheRecord) {
   other.Release();
   run.join();
   EXPECT_TRUE(waited);
-  EXPECT_EQ(problem, "");
+  EXPECT_EQ(problem, std::nullopt);
   const auto records = ReadJournal(path).Records;
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].Sequence, 7u);

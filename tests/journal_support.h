@@ -1,14 +1,35 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // --history, --revert and --patch run as a script runs them, with what they
-// print kept apart and the clock's times masked.
+// print kept apart and the clock's times masked; and a file whose journals
+// are the test's own.
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <string_view>
 
-#include "journal/journal_commands.h"
+#include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
+#include "support/scoped_env.h"
+#include "support/temp_files.h"
 
 namespace quor::test {
+
+// A 300-byte file of counting bytes, and the journals in a folder of the test's own.
+class JournalledFile : public ::testing::Test {
+ protected:
+  std::string Folder() const { return state.Path() + "/quorlin"; }
+  std::string Journal() const { return Folder() + "/" + JournalName(path); }
+  // The file after the save the tests make most: byte 0 typed as 41.
+  std::string Saved() const { return "A" + original.substr(1); }
+
+  TempDir dir;
+  TempDir state;
+  ScopedEnv stateHome{"XDG_STATE_HOME", state.Path().c_str()};
+  const std::string original = CountingBytes(300);
+  const std::string path = dir.Write("f.bin", original);
+};
 
 struct Printed {
   int ExitCode;

@@ -19,16 +19,20 @@ namespace {
 
 using test::CursesPipeScreen;
 
-constexpr PcKey Ch(uint8_t code) { return PcKey{code, 0}; }
-constexpr PcKey Ext(uint8_t scan) { return PcKey{0, scan}; }
-constexpr PcKey F(int n) { return Ext(static_cast<uint8_t>(58 + n)); }
+constexpr PcKey Ch(uint8_t code) { return Plain(code); }
+constexpr PcKey F(int n) { return Extended(ScanOfFunctionKey(n)); }
+constexpr PcKey Ctrl(char letter) { return Plain(CtrlKey(letter)); }
 
-constexpr PcKey kEsc = Ch(27), kEnter = Ch(13), kLineFeed = Ch(10), kBackspace = Ch(8);
-constexpr PcKey kHome = Ext(71), kUp = Ext(72), kPgUp = Ext(73), kLeft = Ext(75), kRight = Ext(77),
-                kEnd = Ext(79), kDown = Ext(80), kPgDn = Ext(81), kIns = Ext(82), kDel = Ext(83);
-constexpr PcKey kCtrlHome = Ext(119), kCtrlEnd = Ext(117), kCtrlLeft = Ext(115), kCtrlRight = Ext(116),
-                kF11 = Ext(133), kF12 = Ext(134);
-constexpr PcKey kShiftF7 = Ext(90), kShiftF8 = Ext(91);
+constexpr PcKey kEsc = Ch(kKeyEsc), kEnter = Ch(kKeyEnter), kLineFeed = Ch(kKeyLineFeed),
+                kBackspace = Ch(kKeyBackspace);
+constexpr PcKey kHome = Extended(kScanHome), kUp = Extended(kScanUp), kPgUp = Extended(kScanPgUp),
+                kLeft = Extended(kScanLeft), kRight = Extended(kScanRight), kEnd = Extended(kScanEnd),
+                kDown = Extended(kScanDown), kPgDn = Extended(kScanPgDn), kIns = Extended(kScanIns),
+                kDel = Extended(kScanDel);
+constexpr PcKey kCtrlHome = Extended(kScanCtrlHome), kCtrlEnd = Extended(kScanCtrlEnd),
+                kCtrlLeft = Extended(kScanCtrlLeft), kCtrlRight = Extended(kScanCtrlRight), kF11 = F(11),
+                kF12 = F(12);
+constexpr PcKey kShiftF7 = Extended(kScanShiftF7), kShiftF8 = Extended(kScanShiftF8);
 
 // Typed after each case: a key of its own (Ctrl-\) that no case uses, and that
 // no escape sequence can take as one of its bytes. Seeing it means the decoder
@@ -191,13 +195,13 @@ const std::vector<KeyCase> kCommonCases = {
     {"a character cut short, then Alt-1", {"\xc3" "\x1b" "1"}, {F(1)}},
     {"Enter (CR) and Ctrl-J (LF)", {"\r\n\r"}, {kEnter, kLineFeed, kEnter}},
     {"Backspace as DEL and as BS", {"\x7f\x08"}, {kBackspace, kBackspace}},
-    {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ch(1), Ch(16), Ch(26), Ch(9)}},
-    {"Ctrl-C, Ctrl-S, Ctrl-Q arrive as keys", {"\x03\x13\x11"}, {Ch(3), Ch(19), Ch(17)}},
-    {"Ctrl-N and Ctrl-R, the walk to the differences", {"\x0e\x12"}, {Ch(14), Ch(18)}},
+    {"Ctrl-A, Ctrl-P, Ctrl-Z, Tab", {"\x01\x10\x1a\t"}, {Ctrl('A'), Ctrl('P'), Ctrl('Z'), Ch(kKeyTab)}},
+    {"Ctrl-C, Ctrl-S, Ctrl-Q arrive as keys", {"\x03\x13\x11"}, {Ctrl('C'), Ctrl('S'), Ctrl('Q')}},
+    {"Ctrl-N and Ctrl-R, the walk to the differences", {"\x0e\x12"}, {Ctrl('N'), Ctrl('R')}},
     // The value row's and the typed value's keys; Ctrl-V is the literal-next key of a cooked terminal.
-    {"Ctrl-T, Ctrl-E, Ctrl-V arrive as keys", {"\x14\x05\x16"}, {Ch(20), Ch(5), Ch(22)}},
-    {"Ctrl-O, the way back after a jump", {"\x0f"}, {Ch(15)}},
-    {"Ctrl-V before a key sequence", {"\x16\x1bOA"}, {Ch(22), kUp}},
+    {"Ctrl-T, Ctrl-E, Ctrl-V arrive as keys", {"\x14\x05\x16"}, {Ctrl('T'), Ctrl('E'), Ctrl('V')}},
+    {"Ctrl-O, the way back after a jump", {"\x0f"}, {Ctrl('O')}},
+    {"Ctrl-V before a key sequence", {"\x16\x1bOA"}, {Ctrl('V'), kUp}},
     {"NUL gives nothing", {std::string("\0x", 2)}, {Ch('x')}},
 };
 

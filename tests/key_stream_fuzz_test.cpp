@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_store.h"
+#include "features/journal/journal_store.h"
 #include "support/fault_injection.h"
 #include "support/in_child.h"
 #include "support/key_script.h"
@@ -97,7 +97,7 @@ class Invariants {
   std::string Run(const std::string& script, const std::string& argument, int cutAt = 0,
                   const std::string& other = "") {
     Session run(script);
-    run.Ed.State.NoJournal = !journal_;
+    run.Q.Saves.Off = !journal_;
     const std::string journals = JournalFolderNow();
     if (!other.empty()) {
       const std::string complaint = run.CompareWith(other, argument);

@@ -73,9 +73,9 @@ TEST(MaskedSearch, MatchesAroundBlockEdgesAreFound) {
           run.ed.State.SearchText = "neXXle!";
           run.ed.State.SearchAnyByte = any;
           if (backward) {
-            SearchBackStepByStep(run.ed, true, block, workers);
+            SearchBackwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged, block, workers);
           } else {
-            SearchStepByStep(run.ed, true, block, workers);
+            SearchForwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged, block, workers);
           }
           ASSERT_EQ(run.Offset(), at);
           ASSERT_EQ(run.ed.State.LoadedPage, at / 128);
@@ -124,18 +124,18 @@ TEST(MaskedSearchPaths, BlockPathAndWalkEndAlike) {
     if (std::find(m.any.begin(), m.any.end(), true) != m.any.end()) ++masked;
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << m.t << ", block " << m.block << ", "
                                     << m.workers << " threads" << (m.backward ? ", backward" : ", forward"));
-    auto run = [&](bool blockPath) {
+    auto run = [&](SearchPath path) {
       return RunTrial(dir, m.t, [&](Editor& ed) {
         ed.State.SearchAnyByte = m.any;
         if (m.backward) {
-          SearchBackStepByStep(ed, blockPath, m.block, m.workers);
+          SearchBackwardBy(ed, path, m.block, m.workers);
         } else {
-          SearchStepByStep(ed, blockPath, m.block, m.workers);
+          SearchForwardBy(ed, path, m.block, m.workers);
         }
       });
     };
-    const SeenState walk = run(false);
-    ASSERT_EQ(run(true), walk);
+    const SeenState walk = run(SearchPath::kThroughPages);
+    ASSERT_EQ(run(SearchPath::kInPiecesOnceUnchanged), walk);
     if (!m.t.changes.empty()) continue;
     const SearchPattern pattern(m.t.text, m.any);
     const auto start = static_cast<size_t>(m.t.start);

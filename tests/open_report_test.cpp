@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 #include "editor/startup.h"
 #include "support/fault_injection.h"
 #include "support/in_child.h"
@@ -30,7 +30,7 @@ Stop OpenThroughStartUp(const std::string& path, bool readOnly) {
   Session run;
   run.Ed.State.ReadOnly = readOnly;
   try {
-    RunQuorlin(run.Ed, path);
+    RunQuorlin(run.Q, path);
   } catch (const ProgramStop& stop) {
     return Stop{stop.ExitCode, run.Row(24, 1, static_cast<int>(stop.Report.size())),
                 ScreenTextToUtf8(stop.Detail)};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "editor/quorlin.h"
 #include "pagefile/page_access.h"
 #include "support/script_terminal.h"
 #include "support/temp_files.h"
@@ -32,7 +33,8 @@ class PageLoadingTest : public ::testing::TestWithParam<Loading> {
   TempDir dir;
   ScriptTerminal term;
   Console con{term};
-  Editor ed{con};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
 };
 
 TEST_P(PageLoadingTest, LengthLastPageAndBytes) {
@@ -83,7 +85,8 @@ TEST(PageLoading, SparseFileBeyondFourGigabytes) {
   test::WriteAt(path, 5LL * 1024 * 1024 * 1024, "mid");
   ScriptTerminal term;
   Console con(term);
-  Editor ed(con);
+  Quorlin q{con};
+  Editor& ed = q.Ed;
   OpenEditFile(ed, path);
   auto& s = ed.State;
   EXPECT_EQ(s.FileSize, size);
@@ -100,7 +103,8 @@ TEST(PageLoading, LoadingTheLoadedPageChangesNothing) {
   TempDir dir;
   ScriptTerminal term;
   Console con(term);
-  Editor ed(con);
+  Quorlin q{con};
+  Editor& ed = q.Ed;
   OpenEditFile(ed, dir.Write("f.bin", CountingBytes(300)));
   GoToPage(ed, 1);
   ed.State.PreviousColumn = 4;

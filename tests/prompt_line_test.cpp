@@ -17,8 +17,9 @@ struct Asked {
 
 Asked Ask(Session& run, std::string_view keys, std::string_view prompt, std::string_view defaultText, int maximum) {
   run.Term.Type(keys);
-  const std::string result = PromptInput(run.Ed, 15, prompt, defaultText, maximum);
-  return {result, run.Ed.State.InputAborted};
+  const TypedLine typed = run.Ed.Type(prompt, defaultText, maximum);
+  EXPECT_EQ(typed.Escaped, run.Ed.State.InputAborted) << "ESC at any prompt sets InputAborted";
+  return {typed.Text, run.Ed.State.InputAborted};
 }
 
 TEST(PromptLine, EditingKeys) {
@@ -76,7 +77,10 @@ TEST(PromptLine, OneKeyAnswers) {
     EXPECT_EQ(asked.aborted, c.aborted) << c.keys;
     EXPECT_EQ(run.Term.KeysLeft(), 0u) << "both codes of an extended key are taken: " << c.keys;
     EXPECT_EQ(run.Row(23, 21, 21), " ") << "the answer is not echoed: " << c.keys;
-    EXPECT_TRUE(IsYes(asked.result) == (c.result == "Y"));
+    Session again(c.keys);
+    const Answer answer = again.Ed.Ask("\aSave changes? Y/N:");
+    EXPECT_EQ(answer, c.aborted ? Answer::kEscape : c.result == "Y" ? Answer::kYes : Answer::kNo) << c.keys;
+    EXPECT_EQ(again.Ed.State.InputAborted, c.aborted) << c.keys;
   }
 }
 
@@ -85,7 +89,7 @@ TEST(PromptLine, SearchFieldPicture) {
   run.Con.ConsoleGoTo(1, 23);
   run.Con.ConsoleWrite(std::string(80, '#'));
   try {
-    PromptInput(run.Ed, 15, "Search:", "abc", 50);
+    PromptInput(run.Con, 15, "Search:", "abc", 50);
   } catch (const test::ScriptEnded&) {
   }
   EXPECT_EQ(run.Row(23), "##Search:A" + std::string(49, ' ') + std::string(19, ' ') + "##");
@@ -99,7 +103,7 @@ TEST(PromptLine, SearchFieldPicture) {
 TEST(PromptLine, DefaultShownWithTheCursorAfterIt) {
   Session run;
   try {
-    PromptInput(run.Ed, 15, "Search:", "abc", 50);
+    PromptInput(run.Con, 15, "Search:", "abc", 50);
   } catch (const test::ScriptEnded&) {
   }
   EXPECT_EQ(run.Row(23, 3, 9), "Search:");
@@ -112,7 +116,7 @@ TEST(PromptLine, DefaultShownWithTheCursorAfterIt) {
 TEST(PromptLine, BellInThePromptTakesNoColumn) {
   Session run;
   try {
-    PromptInput(run.Ed, 15, "\aSave changes? Y/N:", "", 1);
+    PromptInput(run.Con, 15, "\aSave changes? Y/N:", "", 1);
   } catch (const test::ScriptEnded&) {
   }
   EXPECT_EQ(run.Row(23, 3, 20), "Save changes? Y/N:");

@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "console/stop.h"
+#include "core/stop.h"
 #include "pagefile/page_access.h"
 #include "support/session.h"
 #include "support/temp_files.h"

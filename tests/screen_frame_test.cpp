@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "editor/quorlin.h"
 #include "screen/frame.h"
 #include "screen/writers.h"
 #include "support/script_terminal.h"
@@ -151,7 +152,7 @@ class HeaderRow : public ::testing::Test {
     ed.State.FileName = "disk.img";
     ed.State.FileSize = size;
     DrawScreen(ed);
-    ShowOffset(ed, position);
+    ShowOffset(ed.Con, position);
     std::string row;
     for (int column = 34; column <= 80; ++column) {
       const Cell& cell = con.CellAt(column, 4);
@@ -165,7 +166,8 @@ class HeaderRow : public ::testing::Test {
   }
   test::ScriptTerminal term;
   Console con{term};
-  Editor ed{con};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
 };
 
 // Each number is exact while it fits between its field's frame characters and
@@ -195,7 +197,7 @@ TEST_F(HeaderRow, NumbersFitBetweenTheFrameCharacters) {
 
 TEST_F(HeaderRow, AShortPositionLeavesNothingOfALongOneBehind) {
   Draw(INT64_MAX, 10000000000);
-  ShowOffset(ed, 261);
+  ShowOffset(ed.Con, 261);
   std::string row;
   for (int column = 56; column <= 80; ++column) row += static_cast<char>(con.CellAt(column, 4).Code);
   EXPECT_EQ(row, "\xB3       261 \xB3 00000105  \xB3");

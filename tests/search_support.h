@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cursor.h"
+#include "editor/quorlin.h"
 #include "editor/startup.h"
 #include "matcher/search_pattern.h"
 #include "pagefile/page_access.h"
@@ -93,14 +95,13 @@ struct DirectEditor {
   void PlaceAt(int64_t offset) {
     auto& s = ed.State;
     GoToPage(ed, offset / 128);
-    s.CursorOffset = static_cast<int16_t>(offset % 128);
-    s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
-    s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
+    MoveCursorTo(s, static_cast<int>(offset % 128));
   }
   int64_t Offset() const { return ed.State.CurrentPage * 128 + ed.State.CursorOffset; }
   test::ScriptTerminal term;
   Console con{term};
-  Editor ed{con};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
 };
 
 // Gives the script's keys to the key reader, and the "during work" keys only to
@@ -145,7 +146,7 @@ struct WholeRun {
   WholeRun(std::string_view script, std::string_view duringWork, const std::string& path) : term(script, duringWork) {
     term.Watch(con);
     try {
-      RunQuorlin(ed, path);
+      RunQuorlin(q, path);
       ADD_FAILURE() << "the program ended";
     } catch (const test::ScriptEnded&) {
     }
@@ -159,7 +160,8 @@ struct WholeRun {
   }
   WorkTerminal term;
   Console con{term};
-  Editor ed{con};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
 };
 
 // The end state that the user can see.
@@ -192,10 +194,11 @@ inline SeenState SeenAfter(const DirectEditor& run, const std::string& path) {
 }
 
 // A file of dots with "a" at 127 and "rk" at 128, whose page 0 the keys change
-// before a search for "mark" that comes to the save question on the way; then
-// the answer, and what is left on the page and in the file.
+// before a search for "mark" (forward or backward) that comes to the save
+// question on the way; then the answer, and what is left on the page and in the file.
 struct ChangedStart {
   const char* name;
+  const char* keys;
   const char* answer;
   int64_t offset;
   char buffer126;  // in memory afterwards
@@ -208,7 +211,8 @@ inline void PrintTo(const ChangedStart& c, std::ostream* os) {
       << " in the file";
 }
 
-inline void ExpectAnsweredOnTheWay(const std::string& keys, const ChangedStart& c) {
+inline void ExpectAnsweredOnTheWay(const ChangedStart& c) {
+  const std::string keys = c.keys;
   test::TempDir dir;
   const std::string file = Dots(400, {{127, "a"}, {128, "rk"}});
   const std::string path = dir.Write("f.bin", file);

@@ -137,22 +137,28 @@ TEST(Search, LastTextIsTheDefault) {
   EXPECT_EQ(run.Row(23, 3, 12), "Search:xy ");
 }
 
-// Byte 126 changed to m (F2 F2: text mode), the cursor back on byte 0, then a
-// search for "mark" whose candidate at 126 steps into page 1, which holds "rk".
+// Byte 126 changed to m (F2 F2: text mode), then a search for "mark" whose
+// candidate at 126 compares on into page 1, which holds "rk", and so leaves the
+// changed page: forward from byte 0, backward from byte 127 after it.
 class SearchFromAChangedPage : public ::testing::TestWithParam<ChangedStart> {};
 
-TEST_P(SearchFromAChangedPage, AsksWhenTheScanLeavesThePage) {
-  ExpectAnsweredOnTheWay("F2 F2 End Left m Home F7 m a r k Enter", GetParam());
-}
+TEST_P(SearchFromAChangedPage, AsksWhenTheComparisonLeavesThePage) { ExpectAnsweredOnTheWay(GetParam()); }
+
+constexpr const char* kForward = "F2 F2 End Left m Home F7 m a r k Enter";
+constexpr const char* kBackward = "F7 m a r k Esc F2 F2 End Left m Shift-F8";
 
 INSTANTIATE_TEST_SUITE_P(
     SaveAnswers, SearchFromAChangedPage,
     ::testing::Values(
         // The comparison used the change; the page then comes back from the file without it.
-        ChangedStart{"NoDropsTheChange", "N", 126, '.', '.'},
-        ChangedStart{"YesSavesIt", "Y", 126, 'm', 'm'},
-        // The search stops on the last byte of the page that stays, change and all.
-        ChangedStart{"EscStaysOnThePage", "Esc", 127, 'm', '.'}),
+        ChangedStart{"ForwardNoDropsTheChange", kForward, "N", 126, '.', '.'},
+        ChangedStart{"BackwardNoDropsTheChange", kBackward, "N", 126, '.', '.'},
+        ChangedStart{"ForwardYesSavesIt", kForward, "Y", 126, 'm', 'm'},
+        ChangedStart{"BackwardYesSavesIt", kBackward, "Y", 126, 'm', 'm'},
+        // The search stops on the page that stays, change and all: forward on
+        // its last byte, backward on its first.
+        ChangedStart{"ForwardEscStaysOnThePage", kForward, "Esc", 127, 'm', '.'},
+        ChangedStart{"BackwardEscStopsOnTheFirstByteOfThePage", kBackward, "Esc", 0, 'm', '.'}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The candidate at 125 differs at once, but its comparison still steps on into
@@ -306,12 +312,12 @@ TEST_F(SearchOfALargeFile, F8AfterEscGoesOnFromTheByteReached) {
 TEST(Search, FileGrownSinceOpeningIsSearchedOnlyToItsKnownEnd) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", Dots(256, {}));
-  for (const bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast path" : "byte by byte");
+  for (const SearchPath searchPath : {SearchPath::kThroughPages, SearchPath::kInPiecesOnceUnchanged}) {
+    SCOPED_TRACE(searchPath == SearchPath::kInPiecesOnceUnchanged ? "in pieces" : "byte by byte");
     DirectEditor run(path);
     test::WriteAt(path, 256, Dots(300, {{144, "grown"}}));  // another program appends
     run.ed.State.SearchText = "grown";
-    SearchStepByStep(run.ed, fast);
+    SearchForwardBy(run.ed, searchPath);
     EXPECT_EQ(run.Offset(), 255);
     EXPECT_EQ(run.ed.State.LoadedPage, 1);
     ASSERT_EQ(::truncate(path.c_str(), 256), 0);
@@ -326,8 +332,8 @@ TEST(SearchPaths, FastPathAndWalkEndAlike) {
     const Trial t = RandomTrial(rng);
     if (!t.changes.empty()) ++changedTrials;
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << t);
-    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchStepByStep(ed, false); });
-    const SeenState fast = RunTrial(dir, t, [](Editor& ed) { SearchStepByStep(ed, true); });
+    const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchForwardBy(ed, SearchPath::kThroughPages); });
+    const SeenState fast = RunTrial(dir, t, [](Editor& ed) { SearchForwardBy(ed, SearchPath::kInPiecesOnceUnchanged); });
     ASSERT_EQ(walk, fast);
     if (t.changes.empty()) {
       const int64_t expected = NextMatch(t.file, t.text, t.start);

@@ -15,6 +15,7 @@
 #include "console/curses_view.h"
 #include "core/editor.h"
 #include "curses_pipe_screen.h"
+#include "editor/quorlin.h"
 #include "editor/startup.h"
 #include "support/key_script.h"
 #include "support/script_terminal.h"
@@ -82,9 +83,9 @@ std::vector<size_t> SentPerKey(InspectorView view) {
   for (int k = 0; k < kValues; ++k) keys += "4 1 ";
   CountingTerminal term("xterm-256color", keys);
   Console con(term);
-  Editor ed(con);
-  ed.State.Inspector = view;
-  EXPECT_THROW(RunQuorlin(ed, file), test::ScriptEnded);
+  Quorlin q{con};
+  q.Values.View = view;
+  EXPECT_THROW(RunQuorlin(q, file), test::ScriptEnded);
   EXPECT_GT(term.FirstScreen(), 2000u) << "the whole screen is sent first";
   std::vector<size_t> sent;
   for (size_t key = 0; key < kRights + kPageDowns + 2 * kValues; ++key) sent.push_back(term.SentFor(key));
@@ -120,7 +121,8 @@ TEST(TerminalOutput, CommonKeysStayWithinTheirBytes) {
 TEST(TerminalOutput, TheValueRowAddsAFewDozenBytesToARight) {
   constexpr size_t kMostAdded = 80;
   const std::vector<size_t> plain = SentPerKey(InspectorView::kOff);
-  for (const InspectorView view : {InspectorView::kSmallIntegers, InspectorView::kWideIntegers, InspectorView::kFloats}) {
+  for (const InspectorView view : {InspectorView::kSmallIntegers, InspectorView::kWideIntegers, InspectorView::kHex,
+                                   InspectorView::kFloats}) {
     const std::vector<size_t> shown = SentPerKey(view);
     for (int k = 0; k < kRights; ++k) {
       EXPECT_GT(shown[k], plain[k]) << "the row changes with the cursor; view " << static_cast<int>(view);

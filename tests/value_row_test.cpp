@@ -39,10 +39,10 @@ Shown ValuesShown(const Session& run) {
   return shown;
 }
 
-// All three views of the file's first bytes, after the keys.
+// The three views in decimal of the file's first bytes, after the keys.
 Shown EveryView(const std::string& path, const std::string& keys) {
   Shown all;
-  for (const char* views : {"", "Ctrl-T", "Ctrl-T Ctrl-T"}) {
+  for (const char* views : {"", "Ctrl-T", "Ctrl-T Ctrl-T Ctrl-T"}) {
     Session run(keys + " " + views);
     EXPECT_TRUE(run.Run(path).ScriptRanOut);
     for (const auto& [name, value] : ValuesShown(run)) all[name] = value;
@@ -115,7 +115,8 @@ TEST(ValueRow, FieldsKeepTheirColumns) {
   };
   const View views[] = {{"", "8 16 32", {{4, "8:"}, {16, "16:"}, {33, "32:"}}, 58},
                         {"Ctrl-T", "64", {{4, "64:"}}, 48},
-                        {"Ctrl-T Ctrl-T", "f32 f64", {{4, "f32:"}, {25, "f64:"}}, 53}};
+                        {"Ctrl-T Ctrl-T", "x16 x32 x64", {{4, "x16:"}, {15, "x32:"}, {30, "x64:"}}, 50},
+                        {"Ctrl-T Ctrl-T Ctrl-T", "f32 f64", {{4, "f32:"}, {25, "f64:"}}, 53}};
   for (const std::string& file : {std::string(8, '\0'), std::string(8, '\xFF'), std::string("\x01\x02\x03"),
                                   std::string("\x9A\x99\x99\x99\x99\x99\xB9\xBF")}) {
     for (const View& v : views) {
@@ -178,7 +179,21 @@ INSTANTIATE_TEST_SUITE_P(
         Placed{"AnEmptyFile", "", "", "LE 8:   -    - 16:     -      - 32:          -           -"},
         Placed{"AOneByteFile", "\x80", "", "LE 8: 128 -128 16:     -      - 32:          -           -"},
         Placed{"AOneByteFileSixtyFourBits", "\x80", "Ctrl-T",
-               "LE 64:                    -                    -          "}),
+               "LE 64:                    -                    -          "},
+        // The hexadecimal view: every digit of the width written, unsigned,
+        // in the byte order; a dash, right-aligned, where the bytes end.
+        Placed{"HexAcrossTheEndOfThePage", test::CountingBytes(300), "End Left Ctrl-T Ctrl-T",
+               "LE x16: 7F7E  x32: 81807F7E  x64: 8584838281807F7E        "},
+        Placed{"HexBigEndian", test::CountingBytes(300), "End Left Ctrl-T Ctrl-T Ctrl-E",
+               "BE x16: 7E7F  x32: 7E7F8081  x64: 7E7F808182838485        "},
+        Placed{"HexThreeBytesBeforeTheEnd", test::CountingBytes(300), "Ctrl-End Left Left Ctrl-T Ctrl-T",
+               "LE x16: 2A29  x32:        -  x64:                -        "},
+        Placed{"HexTheLastByte", test::CountingBytes(300), "Ctrl-End Ctrl-T Ctrl-T",
+               "LE x16:    -  x32:        -  x64:                -        "},
+        Placed{"HexAnEditTyped", test::CountingBytes(300), "F F Left Ctrl-T Ctrl-T",
+               "LE x16: 01FF  x32: 030201FF  x64: 07060504030201FF        "},
+        Placed{"HexAllBitsSet", std::string(8, '\xFF'), "Ctrl-T Ctrl-T",
+               "LE x16: FFFF  x32: FFFFFFFF  x64: FFFFFFFFFFFFFFFF        "}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ValueRow, CtrlTCyclesTheViewsAndOffAndCtrlESwitchesTheOrder) {
@@ -188,13 +203,15 @@ TEST(ValueRow, CtrlTCyclesTheViewsAndOffAndCtrlESwitchesTheOrder) {
   };
   const Step steps[] = {{"", "LE 8:"},
                         {"Ctrl-T", "LE 64:"},
-                        {"Ctrl-T Ctrl-T", "LE f32:"},
-                        {"Ctrl-T Ctrl-T Ctrl-T", ""},
-                        {"Ctrl-T Ctrl-T Ctrl-T Ctrl-T", "LE 8:"},
+                        {"Ctrl-T Ctrl-T", "LE x16:"},
+                        {"Ctrl-T Ctrl-T Ctrl-T", "LE f32:"},
+                        {"Ctrl-T Ctrl-T Ctrl-T Ctrl-T", ""},
+                        {"Ctrl-T Ctrl-T Ctrl-T Ctrl-T Ctrl-T", "LE 8:"},
                         {"Ctrl-E", "BE 8:"},
                         {"Ctrl-E Ctrl-T", "BE 64:"},
+                        {"Ctrl-E Ctrl-T Ctrl-T", "BE x16:"},
                         {"Ctrl-E Ctrl-E", "LE 8:"},
-                        {"Ctrl-T Ctrl-T Ctrl-T Ctrl-E Ctrl-T", "BE 8:"}};
+                        {"Ctrl-T Ctrl-T Ctrl-T Ctrl-T Ctrl-E Ctrl-T", "BE 8:"}};
   for (const bool viewOnly : {false, true}) {
     for (const Step& step : steps) {
       TempDir dir;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor {
 namespace {

@@ -6,27 +6,12 @@
 #include <cerrno>
 
 #include "chooser/browser_view.h"
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
+#include "core/text.h"
 
 namespace quor {
 namespace {
-
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBell = 7;
-
-enum Scan : uint8_t {
-  kF10 = 68,
-  kHome = 71,
-  kUp = 72,
-  kPgUp = 73,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kDown = 80,
-  kPgDn = 81,
-};
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
@@ -46,10 +31,10 @@ void EnterDirectory(Chooser& c, EntryText entry) {
     const int error = errno;
     // Refusal is routine on POSIX (no search permission): say so and stay.
     if (error == EACCES || error == EPERM) {
-      c.Con.ConsoleWrite(static_cast<char>(kBell));
+      c.Con.ConsoleWrite('\a');
       return;
     }
-    RuntimeErrorStop(c.Con, error, "change to directory " + ToScreenText(JoinPath(c.BrowseDir, name)));
+    RuntimeErrorStop(error, "change to directory " + ToScreenText(JoinPath(c.BrowseDir, name)));
   }
   c.ReselectEntry.clear();
   if (name == "..") c.ReselectEntry.assign(1, kDirectoryMark).append(LastComponent(c.BrowseDir));
@@ -73,8 +58,8 @@ void ChangeDrive(Chooser& c) {
   ShowDrivePrompt(c.Con);
   uint8_t key = c.Con.ConsoleGetKey();
   // An extended key's scan code is taken here, or the next listing would act on it.
-  if (key == 0) (void)c.Con.ConsoleGetKey();
-  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  if (key == kKeyExtended) (void)c.Con.ConsoleGetKey();
+  key = UpperCase(key);
   if (key >= 'A' && key <= 'Z' && ::chdir("/") == 0) c.BrowseDir = "/";
   c.ReselectEntry.clear();
   c.Rescan = true;
@@ -96,40 +81,40 @@ void Jump(Chooser& c, uint8_t code) {
 
 void ExtendedKey(Chooser& c, uint8_t scan) {
   switch (scan) {
-    case kF10:
+    case kScanF10:
       ChangeDrive(c);
       break;
-    case kHome:
+    case kScanHome:
       c.ViewStart = 0;
       c.SelectedEntry = 1;
       break;
-    case kEnd:
+    case kScanEnd:
       c.SelectedEntry = c.List.EntryCount();
       break;
-    case kPgUp:
+    case kScanPgUp:
       c.ViewStart -= kViewCells;
       c.SelectedEntry -= kViewCells;
       break;
-    case kPgDn:
+    case kScanPgDn:
       c.ViewStart += kViewCells;
       c.SelectedEntry += kViewCells;
       break;
-    case kUp:
+    case kScanUp:
       if (c.SelectedEntry > 1) --c.SelectedEntry;
       if (c.SelectedEntry <= c.ViewStart) --c.ViewStart;
       break;
-    case kDown:
+    case kScanDown:
       if (c.SelectedEntry < c.List.EntryCount()) ++c.SelectedEntry;
       if (c.SelectedEntry > c.ViewStart + kViewCells) ++c.ViewStart;
       break;
-    case kLeft:
+    case kScanLeft:
       if (c.SelectedColumn > 1) {
         c.SelectedEntry -= kViewRows;
       } else {
         c.RedrawCells = false;
       }
       break;
-    case kRight:
+    case kScanRight:
       if (c.SelectedColumn < kViewColumns) {
         c.SelectedEntry += kViewRows;
       } else {
@@ -164,11 +149,11 @@ void RunKeyLoop(Chooser& c) {
     if (c.RedrawCells) DrawCells(c);
     c.RedrawCells = true;
     const uint8_t key = c.Con.ConsoleGetKey();
-    if (key == kEscape) {
+    if (key == kKeyEsc) {
       c.LoopEnded = true;
-    } else if (key == kEnter) {
+    } else if (key == kKeyEnter) {
       Enter(c);
-    } else if (key == 0) {
+    } else if (key == kKeyExtended) {
       ExtendedKey(c, c.Con.ConsoleGetKey());
     } else {
       Jump(c, key);

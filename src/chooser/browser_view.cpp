@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chooser/browser_view.h"
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor {
 namespace {

@@ -9,8 +9,8 @@
 #include "chooser/browser_view.h"
 #include "chooser/chooser_state.h"
 #include "chooser/path_expand.h"
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 
 namespace quor {
 namespace {
@@ -37,10 +37,10 @@ class DirectoryRestore {
 };
 
 // The directory as the system reports it; without it no path can be made absolute.
-std::string CurrentDirectoryOrStop(Console& con) {
+std::string CurrentDirectoryOrStop() {
   errno = 0;
   std::string directory = CurrentDirectory();
-  if (directory.empty()) RuntimeErrorStop(con, errno != 0 ? errno : ENOENT, "reading of the current directory");
+  if (directory.empty()) RuntimeErrorStop(errno != 0 ? errno : ENOENT, "reading of the current directory");
   return directory;
 }
 
@@ -65,7 +65,7 @@ void RunListingCycles(Chooser& c) {
     c.LoopEnded = false;
     c.RedrawCells = true;
     DrawFrame(c.Con);
-    c.BrowseDir = CurrentDirectoryOrStop(c.Con);
+    c.BrowseDir = CurrentDirectoryOrStop();
     // A large or slow directory takes a while: the new box and path are on the
     // terminal meanwhile, not the listing that is being left.
     DrawPath(c.Con, c.BrowseDir, kReadingLabel);
@@ -86,7 +86,7 @@ std::string ChooseFile(Console& con, const std::string& argument) {
   DirectoryRestore restore(c.SavedDir);
   // A relative name needs the current directory; guessing one could open another file.
   if (c.SavedDir.empty() && (c.NamePattern.empty() || c.NamePattern.front() != '/')) {
-    c.SavedDir = CurrentDirectoryOrStop(con);
+    c.SavedDir = CurrentDirectoryOrStop();
   }
   if (c.NamePattern.empty()) c.NamePattern = c.SavedDir;
 
@@ -105,7 +105,7 @@ std::string ChooseFile(Console& con, const std::string& argument) {
   } else {
     if (c.BrowseDir.size() > 1) c.BrowseDir.pop_back();
     if (::chdir(c.BrowseDir.c_str()) != 0) {
-      RuntimeErrorStop(con, errno, "change to directory " + ToScreenText(c.BrowseDir));
+      RuntimeErrorStop(errno, "change to directory " + ToScreenText(c.BrowseDir));
     }
     RunListingCycles(c);
   }

@@ -4,16 +4,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
-#include "console/cp437.h"
 #include "console/signals.h"
-#include "console/stop.h"
+#include "core/stop.h"
 
 namespace quor {
 namespace {
-
-constexpr uint8_t kBreakKey = 3;  // Ctrl-C
 
 long long NowMs() {
   using namespace std::chrono;
@@ -139,8 +135,8 @@ uint8_t Console::ConsoleGetKey() {
       break;
     }
   }
-  if (key.Code == kBreakKey) Break();
-  if (key.Code == 0) {
+  if (key.Code == kKeyBreak) Break();
+  if (key.Code == kKeyExtended) {
     scanPending_ = true;
     pendingScan_ = key.Scan;
   }
@@ -186,7 +182,7 @@ Console::DroppedKeys Console::TakeDroppedKeys() {
 
 std::optional<PcKey> Console::PolledKey() {
   const auto key = terminal_.PollKey();
-  if (key && key->Code == kBreakKey) Break();
+  if (key && key->Code == kKeyBreak) Break();
   return key;
 }
 
@@ -205,7 +201,7 @@ void Console::CheckBreak() {
 
 void Console::Break() {
   for (char c : std::string_view("^C\r\n")) Put(static_cast<uint8_t>(c));
-  throw ProgramStop{255, "^C"};
+  throw ProgramStop{255, "^C", {}, false, true};
 }
 
 void BlankBottomRow(Console& con) {
@@ -215,19 +211,13 @@ void BlankBottomRow(Console& con) {
   con.TextAttr = attr;
 }
 
-void RuntimeErrorStop(Console& con, int error, std::string_view place) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%03d", error);
-  const std::string report = std::string("Runtime error ") + number + " at " + std::string(place) + ".";
+void ShowStopMessage(Console& con, const ProgramStop& stop) {
+  if (stop.Shown || stop.Report.empty()) return;
   BlankBottomRow(con);
   con.ConsoleGoTo(1, 25);
-  con.ConsoleWrite("\r\n");
-  con.ConsoleWrite(report);
+  con.ConsoleWrite(stop.Bell ? "\a\r\n" : "\r\n");
+  con.ConsoleWrite(stop.Report);
   con.ConsoleWriteLine();
-  // The screen keeps the designed text; standard error, read after the end,
-  // also says in the system's words what the number means.
-  const std::string words = error == kShortWriteError ? "A write stored no byte" : std::strerror(error);
-  throw ProgramStop{error, report, report + " " + ToScreenText(words) + "."};
 }
 
 }  // namespace quor

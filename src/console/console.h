@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "core/stop.h"
 
 namespace quor {
 
@@ -91,5 +92,10 @@ class Console {
 // attribute 7 where the design has it blank (prompts, the help window) and
 // before a stop message scrolls the screen. The cursor and TextAttr stay.
 void BlankBottomRow(Console& con);
+
+// A stop's report as the program shows it on the way out: on the bottom line,
+// after a line end that scrolls the screen up by one, with a bell for the
+// program's own messages. Nothing for a stop without one, or one shown already.
+void ShowStopMessage(Console& con, const ProgramStop& stop);
 
 }  // namespace quor

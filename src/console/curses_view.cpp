@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor {
 namespace {

@@ -9,15 +9,10 @@
 #include <cwchar>
 #include <string>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor {
 namespace {
-
-constexpr int kEsc = 27;
-constexpr int kEnter = 13;
-constexpr int kBackspace = 8;
-constexpr int kLineFeed = 10;  // Ctrl-J
 
 // Codes of our own for sequences we bind; far above the ones curses gives to
 // the extended capabilities of a terminfo entry (KEY_MAX and a few hundred).
@@ -27,18 +22,15 @@ constexpr int kLongestSequence = 32;
 // Reads that fail in a row, with bytes waiting, before the terminal counts as gone.
 constexpr int kFailedReadsForGone = 3;
 
-constexpr PcKey Extended(uint8_t scan) { return PcKey{0, scan}; }
-constexpr PcKey Plain(uint8_t code) { return PcKey{code, 0}; }
-
-constexpr PcKey kHome = Extended(71), kUp = Extended(72), kPgUp = Extended(73), kLeft = Extended(75),
-                kRight = Extended(77), kEnd = Extended(79), kDown = Extended(80), kPgDn = Extended(81),
-                kIns = Extended(82), kDel = Extended(83);
-constexpr PcKey kCtrlHome = Extended(119), kCtrlEnd = Extended(117), kCtrlLeft = Extended(115),
-                kCtrlRight = Extended(116);
-constexpr PcKey FunctionKey(int n) {
-  return Extended(static_cast<uint8_t>(n <= 10 ? 58 + n : 133 + (n - 11)));
-}
-constexpr PcKey kShiftF7 = Extended(90), kShiftF8 = Extended(91);
+constexpr PcKey kHome = Extended(kScanHome), kUp = Extended(kScanUp), kPgUp = Extended(kScanPgUp),
+                kLeft = Extended(kScanLeft), kRight = Extended(kScanRight), kEnd = Extended(kScanEnd),
+                kDown = Extended(kScanDown), kPgDn = Extended(kScanPgDn), kIns = Extended(kScanIns),
+                kDel = Extended(kScanDel);
+constexpr PcKey kCtrlHome = Extended(kScanCtrlHome), kCtrlEnd = Extended(kScanCtrlEnd),
+                kCtrlLeft = Extended(kScanCtrlLeft), kCtrlRight = Extended(kScanCtrlRight);
+constexpr PcKey FunctionKey(int n) { return Extended(ScanOfFunctionKey(n)); }
+constexpr PcKey kShiftF7 = Extended(kScanShiftF7), kShiftF8 = Extended(kScanShiftF8);
+constexpr PcKey kEnter = Plain(kKeyEnter), kBackspace = Plain(kKeyBackspace), kEscape = Plain(kKeyEsc);
 
 // Extended terminfo capabilities for keys curses has no name of its own for.
 struct NamedKey {
@@ -79,7 +71,7 @@ constexpr KnownSequence kKnownSequences[] = {
     // Shift-F7 and Shift-F8 as xterm sends them, and tmux under any TERM.
     {"\\E[18;2~", kShiftF7}, {"\\E[19;2~", kShiftF8},
     // The keypad in application mode, which keypad() asks for.
-    {"\\EOM", Plain(kEnter)}, {"\\EOj", Plain('*')}, {"\\EOk", Plain('+')}, {"\\EOl", Plain(',')},
+    {"\\EOM", kEnter}, {"\\EOj", Plain('*')}, {"\\EOk", Plain('+')}, {"\\EOl", Plain(',')},
     {"\\EOm", Plain('-')}, {"\\EOn", Plain('.')}, {"\\EOo", Plain('/')}, {"\\EOX", Plain('=')},
     {"\\EOp", Plain('0')}, {"\\EOq", Plain('1')}, {"\\EOr", Plain('2')}, {"\\EOs", Plain('3')},
     {"\\EOt", Plain('4')}, {"\\EOu", Plain('5')}, {"\\EOv", Plain('6')}, {"\\EOw", Plain('7')},
@@ -90,7 +82,7 @@ std::string FromTerminfoNotation(const char* text) {
   std::string bytes;
   for (const char* p = text; *p != '\0'; ++p) {
     if (p[0] == '\\' && p[1] == 'E') {
-      bytes.push_back(static_cast<char>(kEsc));
+      bytes.push_back(static_cast<char>(kKeyEsc));
       ++p;
     } else {
       bytes.push_back(*p);
@@ -229,23 +221,23 @@ KeyDecoder::Result KeyDecoder::FromChar(int ch) {
   const auto key = [](PcKey k) { return Result{Result::Kind::kKey, k}; };
   const Result nothing{Result::Kind::kNothing, {}};
   switch (ch) {
-    case kEsc:
+    case kKeyEsc:
       return AfterEscape();
     case '\r':
-      return key(Plain(kEnter));
+      return key(kEnter);
     case '\n':
-      return key(Plain(kLineFeed));
-    case 127:
-    case 8:
-      return key(Plain(kBackspace));
-    case 0:
+      return key(Plain(kKeyLineFeed));
+    case kTerminalDelete:
+    case kKeyBackspace:
+      return key(kBackspace);
+    case '\0':
       return nothing;
     default:
       break;
   }
   // Raw mode gives the control keys as their codes, as the PC does (Ctrl-C included:
   // the console takes it as the break).
-  if (ch > 0 && ch < 32) return key(Plain(static_cast<uint8_t>(ch)));
+  if (ch > 0 && ch < kKeySpace) return key(Plain(static_cast<uint8_t>(ch)));
   if (ch < 0) return nothing;
   const auto code = UnicodeToCp437(static_cast<char32_t>(ch));
   if (!code) return nothing;
@@ -261,9 +253,9 @@ KeyDecoder::Result KeyDecoder::FromCode(int code) const {
     case KEY_RESIZE:
       return Result{Result::Kind::kResize, {}};
     case KEY_ENTER:
-      return key(Plain(kEnter));
+      return key(kEnter);
     case KEY_BACKSPACE:
-      return key(Plain(kBackspace));
+      return key(kBackspace);
     // The keypad's corners and the VT220's Find and Select sit where Home, End,
     // PgUp and PgDn are; shifted, the PC's grey keys give their plain codes.
     case KEY_HOME: case KEY_A1: case KEY_FIND: case KEY_SHOME:
@@ -301,7 +293,7 @@ KeyDecoder::Result KeyDecoder::FromCode(int code) const {
 // is Alt with a digit, which stands in for a function key.
 KeyDecoder::Result KeyDecoder::AfterEscape() {
   const Raw next = Read(0);
-  if (next.What == Raw::Kind::kChar && next.Value >= ' ' && next.Value != 127) {
+  if (next.What == Raw::Kind::kChar && next.Value >= ' ' && next.Value != kTerminalDelete) {
     const int ch = next.Value;
     if (ch >= '0' && ch <= '9') return Result{Result::Kind::kKey, FunctionKey(ch == '0' ? 10 : ch - '0')};
     // A sequence curses does not know: none of it may be taken as typed text.
@@ -309,7 +301,7 @@ KeyDecoder::Result KeyDecoder::AfterEscape() {
     return Result{Result::Kind::kNothing, {}};
   }
   if (next.What != Raw::Kind::kNone) pushedBack_ = next;
-  return Result{Result::Kind::kKey, Plain(kEsc)};
+  return Result{Result::Kind::kKey, kEscape};
 }
 
 // Skips the rest of a control sequence: parameter bytes 0x30-0x3F, intermediate

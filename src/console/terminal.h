@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/keys.h"
+
 namespace quor {
 
 constexpr int kScreenWidth = 80;
@@ -21,13 +23,6 @@ using ScreenCells = std::array<Cell, kScreenWidth * kScreenHeight>;
 // One bit per screen row, bit r - 1 for row r: the rows written since the last present.
 using RowMarks = uint32_t;
 constexpr RowMarks kAllRows = (RowMarks{1} << kScreenHeight) - 1;
-
-// A key as the PC keyboard gives it: Code 0 is an extended key whose Scan says which.
-struct PcKey {
-  uint8_t Code = 0;
-  uint8_t Scan = 0;
-  bool operator==(const PcKey&) const = default;
-};
 
 class Terminal {
  public:

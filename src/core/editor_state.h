@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The shared editing state: one instance per run, read and written by every part
-// of the editor. Pages, offsets and sizes are 64-bit so that large disk images work.
+// of the editor. It holds the design's fields, the search text's hexadecimal
+// form, and view-only, which every part heeds; what a feature beyond the design
+// keeps is in the feature's own object. Pages, offsets and sizes are 64-bit so
+// that large disk images work.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,30 +17,6 @@ constexpr int PAGE_SIZE = 128;
 using Page = std::array<uint8_t, PAGE_SIZE>;
 
 enum EditModes : int16_t { kHexMode = 1, kDecimalMode = 2, kTextMode = 3 };
-
-// Where the cursor stood before the last jumps (searches, go-tos, Ctrl-Home,
-// Ctrl-End), the latest last; Ctrl-O goes back through them.
-struct PlaceHistory {
-  static constexpr int kMost = 16;
-  std::array<int64_t, kMost> Offsets{};
-  int Count = 0;
-};
-
-// A line that a command leaves on row 23 in place of the key summary until the
-// next key, in the prompt's colours: a label such as "Not found:", and a text.
-struct RowNote {
-  std::string Label;
-  std::string Text;
-};
-
-// What the value row under the frame shows; Ctrl-T goes through them in this order.
-enum class InspectorView : uint8_t { kSmallIntegers, kWideIntegers, kFloats, kOff };
-
-// The byte order of the value row and of typed values (Ctrl-E).
-enum class ByteOrder : uint8_t { kLittleEndian, kBigEndian };
-
-// The types a value can be read as and typed in.
-enum class ValueType : uint8_t { kU8, kI8, kU16, kI16, kU32, kI32, kU64, kI64, kF32, kF64 };
 
 struct EditorState {
   Page PageBuffer{};  // the working copy of the page in memory
@@ -69,32 +48,6 @@ struct EditorState {
   bool KeyPending = false;
   bool InputAborted = false;
   bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
-  bool NoJournal = false;  // saves are not recorded in the file's journal this run
-  std::string JournalKey;  // whose journal the saves go to: the file's, whatever name it was opened by
-  // Plain words about the file (nothing written, a page cut short), shown on row
-  // 23 in place of the key summary at the next redraw.
-  std::string Notice;
-  RowNote Note;
-  PlaceHistory Places;
-  InspectorView Inspector = InspectorView::kSmallIntegers;
-  ByteOrder Order = ByteOrder::kLittleEndian;
-  // The type a typed value has when the user leaves it out; u8, the first one
-  // the value row shows, until a value is typed.
-  ValueType LastValueType = ValueType::kU8;
-  std::string ValueText;  // the text last typed at the Value prompt
-
-  // With --compare: the file compared against, its length when it was last
-  // looked at, and its bytes at the offsets of the page in memory, of which it
-  // has OtherLength; a byte of the page past them differs.
-  bool Comparing = false;
-  std::string OtherName;
-  int64_t OtherSize = 0;
-  Page OtherPage{};
-  int16_t OtherLength = 0;
-  // What keeps the name from being opened again, as last said on row 23, so
-  // that it is said once; and news of the file that row 23 had no room for yet.
-  std::string OtherTrouble;
-  std::string OtherNews;
 };
 
 }  // namespace quor

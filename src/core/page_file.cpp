@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/stop.h"
+#include "core/stop.h"
 
 namespace quor {
 namespace {
@@ -177,6 +177,32 @@ PageWrite WritePageDurably(const PageFile& file, int64_t page, const Page& bytes
   if (const int error = file.Sync(); error != 0) {
     done.Error = error;
     done.Place = PagePlace("sync", page);
+  }
+  return done;
+}
+
+WriteResult WriteIfStillAsSeen(const PageFile& file, const std::string& path, int64_t page, int count,
+                               const Page& before, const Page& after) {
+  using Outcome = WriteResult::Outcome;
+  WriteResult done;
+  const WriteTurn turn(file);
+  Page onDisk{};
+  const PageLook look = LookBeforeWrite(file, path, page, count, onDisk);
+  if (look.Error != 0) {
+    done.What = Outcome::kFailed;
+    done.Error = look.Error;
+    done.Place = look.Place;
+  } else if (look.What != PageLook::Found::kReady) {
+    done.What = look.What == PageLook::Found::kShrunk ? Outcome::kShrunk : Outcome::kGone;
+  } else if (!std::equal(before.begin(), before.begin() + count, onDisk.begin())) {
+    // Another program wrote since the bytes from before were read: they are
+    // not what the write would go over.
+    done.What = Outcome::kChanged;
+  } else if (const PageWrite write = WritePageDurably(file, page, after, before, count); write.Error != 0) {
+    done.What = Outcome::kFailed;
+    done.Error = write.Error;
+    done.Place = write.Place;
+    done.OldBytesBack = write.OldBytesBack;
   }
   return done;
 }

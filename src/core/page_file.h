@@ -102,4 +102,25 @@ struct PageWrite {
 // back over that part first, once.
 PageWrite WritePageDurably(const PageFile& file, int64_t page, const Page& bytes, const Page& old, int count);
 
+// What the last steps of a write in place came to.
+struct WriteResult {
+  enum class Outcome {
+    kWritten,
+    kChanged,  // the page no longer holds the bytes from before: nothing written
+    kShrunk,   // the file no longer covers the page: nothing written
+    kGone,     // the file is no longer at its path: nothing written
+    kFailed,   // a look or the write failed: Error and Place say which
+  };
+  Outcome What = Outcome::kWritten;
+  int Error = 0;
+  std::string Place;
+  bool OldBytesBack = true;  // for kFailed: the page holds its bytes from before
+};
+
+// The last steps of a save or an undo: with the file's write turn held, the
+// page is looked at once more and written only if it still holds the first
+// count bytes of before; then after's are written and made durable.
+WriteResult WriteIfStillAsSeen(const PageFile& file, const std::string& path, int64_t page, int count,
+                               const Page& before, const Page& after);
+
 }  // namespace quor

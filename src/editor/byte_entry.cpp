@@ -1,26 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "editor/byte_entry.h"
 
-#include "editor/bottom_row.h"
+#include "console/console.h"
+#include "core/text.h"
 #include "navigation/step_forward.h"
 #include "pagefile/save_offer.h"
+#include "screen/bottom_row.h"
 #include "screen/page_view.h"
-#include "screen/prompt_line.h"
 
 namespace quor {
 namespace {
 
-constexpr uint8_t kCtrlP = 16;
+int HexValue(uint8_t key) { return DigitValue(key, 16).value_or(-1); }
 
-uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
-
-int HexValue(uint8_t key) {
-  if (key >= '0' && key <= '9') return key - '0';
-  if (key >= 'A' && key <= 'F') return key - 'A' + 10;
-  return -1;
-}
-
-int DecimalValue(uint8_t key) { return key >= '0' && key <= '9' ? key - '0' : -1; }
+int DecimalValue(uint8_t key) { return DigitValue(key, 10).value_or(-1); }
 
 uint8_t& CellUnderCursor(EditorState& s) { return s.PageBuffer[static_cast<size_t>(s.CursorOffset)]; }
 
@@ -76,13 +69,6 @@ void TextEntry(Editor& ed) {
   StepForward(ed);
 }
 
-// In view-only mode a command that would change the page only beeps.
-bool RefusedWhenViewOnly(Editor& ed) {
-  if (!ed.State.ReadOnly) return false;
-  ed.Con.ConsoleWrite('\a');
-  return true;
-}
-
 // F4 and F9 change the byte and move on, but never into the next page.
 void StepWithinPage(Editor& ed) {
   if (ed.State.CursorOffset < ed.State.PageLength - 1) StepForward(ed);
@@ -92,8 +78,7 @@ void StepWithinPage(Editor& ed) {
 
 void ByteEntry(Editor& ed) {
   auto& s = ed.State;
-  if (RefusedWhenViewOnly(ed)) return;
-  if (s.LastKey == kCtrlP) s.LastKey = ed.Con.ConsoleGetKey();
+  if (s.LastKey == kKeyCtrlP) s.LastKey = ed.Con.ConsoleGetKey();
   switch (s.EditMode) {
     case kHexMode: return HexEntry(ed);
     case kDecimalMode: return DecimalEntry(ed);
@@ -103,22 +88,19 @@ void ByteEntry(Editor& ed) {
 
 void UndoPage(Editor& ed) {
   auto& s = ed.State;
-  if (RefusedWhenViewOnly(ed)) return;
   if (!PageChanged(s)) return;
-  if (IsYes(PromptInput(ed, 15, "Undo all changes? Y/N:", "", 1))) s.PageBuffer = s.DiskPage;
+  if (ed.Ask("Undo all changes? Y/N:") == Answer::kYes) s.PageBuffer = s.DiskPage;
   s.Redraw = true;
 }
 
 void UndoCursor(Editor& ed) {
   auto& s = ed.State;
-  if (RefusedWhenViewOnly(ed)) return;
   CellUnderCursor(s) = s.DiskPage[static_cast<size_t>(s.CursorOffset)];
   StepWithinPage(ed);
 }
 
 void CopyPreviousInput(Editor& ed) {
   auto& s = ed.State;
-  if (RefusedWhenViewOnly(ed)) return;
   CellUnderCursor(s) = static_cast<uint8_t>(s.LastValue);
   StepWithinPage(ed);
 }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace quor {
 namespace {
@@ -60,7 +60,8 @@ Editor keys:
   F10       quit (asks first)
   Ctrl-T    the value row, at the bottom of the screen: the bytes from the
             cursor as 8-, 16- and 32-bit integers (unsigned, then signed), as
-            64-bit integers, as floats, or off
+            64-bit integers, as 16-, 32- and 64-bit hexadecimal numbers, as
+            floats, or off
   Ctrl-E    the byte order of the value row and of Ctrl-V: little-endian
             (at the start) or big-endian
   Ctrl-V    type a value over the bytes from the cursor: TYPE NUMBER, as in

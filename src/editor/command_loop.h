@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "core/editor.h"
+#include "editor/quorlin.h"
 
 namespace quor {
 
 // Shows the page under the cursor and handles keys until Quit is confirmed.
-void CommandLoop(Editor& ed);
+void CommandLoop(Quorlin& q);
 
 }  // namespace quor

@@ -2,9 +2,11 @@
 #include "editor/go_to_address.h"
 
 #include <limits>
+#include <optional>
 
-#include "navigation/jump_back.h"
-#include "screen/prompt_line.h"
+#include "core/cursor.h"
+#include "core/feature.h"
+#include "core/text.h"
 
 namespace quor {
 namespace {
@@ -20,15 +22,9 @@ int64_t ParseAddress(std::string_view text, AddressBase base) {
   const uint64_t radix = base == AddressBase::kDecimal ? 10 : 16;
   uint64_t value = 0;
   for (const char ch : text) {
-    auto key = static_cast<uint8_t>(ch);
-    if (base == AddressBase::kHexadecimal && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
-    int digit = -1;
-    if (key >= '0' && key <= '9') {
-      digit = key - '0';
-    } else if (base == AddressBase::kHexadecimal && key >= 'A' && key <= 'F') {
-      digit = key - 'A' + 10;
-    }
-    if (digit < 0) continue;
+    const std::optional<int> found = DigitValue(static_cast<uint8_t>(ch), static_cast<int>(radix));
+    if (!found) continue;
+    const int digit = *found;
     // Past every file size: no later digit can bring it back, so it stays there
     // rather than wrapping round to a small offset.
     if (value > (kMost - static_cast<uint64_t>(digit)) / radix) return static_cast<int64_t>(kMost);
@@ -41,18 +37,18 @@ void GoToAddress(Editor& ed, AddressBase base) {
   auto& s = ed.State;
   s.TargetAddress = s.CurrentPage * PAGE_SIZE + s.CursorOffset;
   const bool decimal = base == AddressBase::kDecimal;
-  s.AddressText = PromptInput(ed, 15, decimal ? "Go to adress (decimal):" : "Go to adress (hexadecimal):",
-                              s.AddressText, decimal ? kDecimalDigits : kHexDigits);
-  if (!s.InputAborted) {
-    RememberPlace(s);
+  const TypedLine typed = ed.Type(decimal ? "Go to adress (decimal):" : "Go to adress (hexadecimal):", s.AddressText,
+                                  decimal ? kDecimalDigits : kHexDigits);
+  s.AddressText = typed.Text;
+  if (!typed.Escaped) {
+    TellJumping(ed);
     s.TargetAddress = ParseAddress(s.AddressText, base);
   }
   if (s.TargetAddress < 0) s.TargetAddress = 0;
   if (s.TargetAddress > s.FileSize - 1) s.TargetAddress = s.FileSize - 1;
-  s.CursorOffset = static_cast<int16_t>(s.TargetAddress % PAGE_SIZE);
   s.CurrentPage = s.TargetAddress / PAGE_SIZE;
-  s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
-  s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
+  // The next pass of the command loop makes that page the one in memory.
+  MoveCursorTo(s, static_cast<int>(s.TargetAddress % PAGE_SIZE));
   s.Redraw = true;
 }
 

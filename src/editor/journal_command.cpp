@@ -2,7 +2,7 @@
 #include "editor/journal_command.h"
 
 #include "chooser/path_expand.h"
-#include "journal/journal_commands.h"
+#include "features/journal/journal_commands.h"
 
 namespace quor {
 

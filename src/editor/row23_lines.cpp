@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "editor/row23_lines.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -10,15 +11,13 @@
 namespace quor {
 namespace {
 
-constexpr std::string_view kKeySummary =
-    "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
-// View only: F3 and F4 only beep, so the summary names only the keys that work.
-constexpr std::string_view kViewOnlyKeySummary = "F1-Help  F2-Mode  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit";
+// Columns 3 to 76: the key summary's width.
+constexpr size_t kRow23Width = 74;
 
 // Row 23 from column 3, the summary's whole width, so that nothing of a longer
 // text stays behind it; a notice comes with a beep.
 void WriteRow23(Console& con, std::string text, bool beep) {
-  text.resize(kKeySummary.size(), ' ');
+  text.resize(kRow23Width, ' ');
   con.TextAttr = 15;
   con.ConsoleGoTo(3, 23);
   WriteText(con, beep ? "\a" + text : text);
@@ -34,19 +33,21 @@ std::string KeysNotUsed(int count, std::string_view when) {
 }  // namespace
 
 void Row23Lines::Collect(Editor& ed) {
-  auto& s = ed.State;
   // Plain words about the file come first, with their beep.
-  if (!s.Notice.empty()) lines_.push_back(Line{"", std::exchange(s.Notice, {}), true});
-  if (!s.Note.Label.empty()) lines_.push_back(Line{s.Note.Label, s.Note.Text});
-  s.Note = RowNote{};
+  if (std::string notice = ui_.TakeNotice(); !notice.empty()) lines_.push_back(Line{"", std::move(notice), true});
+  if (const std::optional<RowNote> note = ui_.TakeNote(); note && !note->Label.empty()) {
+    lines_.push_back(Line{note->Label, note->Text});
+  }
   const Console::DroppedKeys dropped = ed.Con.TakeDroppedKeys();
   if (dropped.BeforeQuestion > 0) lines_.push_back(Line{"", KeysNotUsed(dropped.BeforeQuestion, "before the question")});
   if (dropped.DuringWork > 0) lines_.push_back(Line{"", KeysNotUsed(dropped.DuringWork, "during the search")});
 }
 
+void Row23Lines::Show(Editor& ed, std::string text) { WriteRow23(ed.Con, std::move(text), false); }
+
 bool Row23Lines::ShowNext(Editor& ed) {
   if (lines_.empty()) {
-    WriteRow23(ed.Con, std::string(ed.State.ReadOnly ? kViewOnlyKeySummary : kKeySummary), false);
+    WriteRow23(ed.Con, ed.Commands.KeySummary(ed.State.ReadOnly), false);
     return false;
   }
   const Line line = std::move(lines_.front());
@@ -54,7 +55,7 @@ bool Row23Lines::ShowNext(Editor& ed) {
   if (line.Label.empty()) {
     WriteRow23(ed.Con, line.Text, line.Beep);
   } else {
-    ShowPromptLine(ed, 15, line.Label, line.Text);
+    ShowPromptLine(ed.Con, 15, line.Label, line.Text);
   }
   return true;
 }

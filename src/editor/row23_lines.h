@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "screen/screen_user_interface.h"
 
 namespace quor {
 
@@ -14,10 +15,14 @@ namespace quor {
 // another.
 class Row23Lines {
  public:
+  explicit Row23Lines(ScreenUserInterface& ui) : ui_(ui) {}
+
   // Takes what the commands have left to say since the last call: the notice,
   // the note, and the count of keys dropped at a question or during a search.
   void Collect(Editor& ed);
   bool Waiting() const { return !lines_.empty(); }
+  // Shows a line of the command loop's own now, such as a prefix's choices.
+  void Show(Editor& ed, std::string text);
   // Shows the next line, or the key summary when none is left; true for a line.
   bool ShowNext(Editor& ed);
 
@@ -27,6 +32,7 @@ class Row23Lines {
     std::string Text;
     bool Beep = false;
   };
+  ScreenUserInterface& ui_;
   std::deque<Line> lines_;
 };
 

@@ -2,14 +2,19 @@
 #include "editor/startup.h"
 
 #include "chooser/choose_file.h"
+#include "console/console.h"
+#include "core/stop.h"
 #include "editor/command_loop.h"
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 #include "pagefile/page_access.h"
 #include "screen/frame.h"
 
 namespace quor {
 
-void RunQuorlin(Editor& ed, const std::string& argument) {
+namespace {
+
+void Run(Quorlin& q, const std::string& argument) {
+  Editor& ed = q.Ed;
   auto& s = ed.State;
   s.CurrentPage = 0;
   s.QuitRequested = false;
@@ -27,18 +32,29 @@ void RunQuorlin(Editor& ed, const std::string& argument) {
   s.LoadedPage = -1;
 
   s.FileName = ChooseFile(ed.Con, s.FileName);
-  if (s.FileName.empty()) FatalError(ed.Con, "Usage: QUOR <filename>");
+  if (s.FileName.empty()) FatalError("Usage: QUOR <filename>");
   OpenEditFile(ed, s.FileName);
-  RefuseTheSameFile(ed);
   DrawScreen(ed);
-  CommandLoop(ed);
+  CommandLoop(q);
   while (!OfferLastSave(ed)) {
     // Nothing could be written: the user decides in the editor what becomes of the edits.
     s.QuitRequested = false;
-    CommandLoop(ed);
+    CommandLoop(q);
   }
   ed.Con.TextAttr = 7;
   ed.Con.ConsoleClear();
+}
+
+}  // namespace
+
+void RunQuorlin(Quorlin& q, const std::string& argument) {
+  try {
+    Run(q, argument);
+  } catch (const ProgramStop& stop) {
+    // Nothing draws between the stop and here: the screen is as it was then.
+    ShowStopMessage(q.Ed.Con, stop);
+    throw;
+  }
 }
 
 }  // namespace quor

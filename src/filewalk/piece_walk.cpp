@@ -176,7 +176,7 @@ int DefaultWorkers() {
 WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup) {
   const WalkOutcome outcome = WalkRounds(ed, setup);
   // Typed while the walk ran, they would act where it ends, unseen.
-  ed.Con.DropKeysTypedDuringWork();
+  ed.Ui.WorkEnded();
   return outcome;
 }
 

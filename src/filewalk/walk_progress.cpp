@@ -3,22 +3,15 @@
 
 #include <atomic>
 
-#include "screen/frame.h"
 
 namespace quor {
 namespace {
-
-constexpr uint8_t kEscape = 27;
 
 std::atomic<int64_t> g_work{0};
 
 }  // namespace
 
-bool ShowProgressAndTakeEsc(Editor& ed, int64_t reached) {
-  ShowOffset(ed, reached);
-  ed.Con.PresentSometimes();
-  return ed.Con.TakeTypedKey(kEscape);
-}
+bool ShowProgressAndTakeEsc(Editor& ed, int64_t reached) { return ed.Ui.ReachedAndEscTyped(reached); }
 
 void CountWork(int64_t bytes) { g_work.fetch_add(bytes, std::memory_order_relaxed); }
 

@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/editor_state.h"
 
 namespace quor {
 
 class SearchPattern {
  public:
-  explicit SearchPattern(const EditorState& s) : SearchPattern(s.SearchText, s.SearchAnyByte) {}
   // `any` is empty, or says for each byte whether it stands for any byte.
   SearchPattern(std::string bytes, std::vector<bool> any);
 

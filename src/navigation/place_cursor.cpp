@@ -10,12 +10,9 @@ bool PlaceCursorAt(Editor& ed, int64_t offset) {
   const int64_t page = offset / PAGE_SIZE;
   // A new page, or the save question over row 23, needs the whole screen again.
   if (page != s.LoadedPage) s.Redraw = true;
-  GoToPage(ed, page);
-  if (s.LoadedPage != page) return false;
+  if (!GoToPage(ed, page)) return false;
   s.CurrentPage = page;
-  s.CursorOffset = static_cast<int16_t>(offset % PAGE_SIZE);
-  s.CursorColumn = static_cast<int16_t>(s.CursorOffset % 8);
-  s.CursorRow = static_cast<int16_t>(s.CursorOffset / 8);
+  MoveCursorTo(s, static_cast<int>(offset % PAGE_SIZE));
   return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/cursor.h"
 #include "core/editor.h"
 
 namespace quor {
@@ -11,8 +12,5 @@ namespace quor {
 // user kept the page in memory (ESC at the save question, or a save the file no
 // longer allowed): the cursor stays where it was.
 bool PlaceCursorAt(Editor& ed, int64_t offset);
-
-// The file offset of the byte under the cursor.
-inline int64_t CursorAt(const EditorState& s) { return s.CurrentPage * PAGE_SIZE + s.CursorOffset; }
 
 }  // namespace quor

@@ -4,25 +4,12 @@
 #include <cstring>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/stop.h"
-#include "journal/file_identity.h"
-#include "pagefile/other_file.h"
+#include "core/cp437.h"
+#include "core/feature.h"
+#include "core/stop.h"
 #include "pagefile/save_offer.h"
 
 namespace quor {
-
-constexpr size_t kMessageWidth = 80;
-
-void FatalError(Console& con, std::string_view message, int exitCode, std::string detail) {
-  const std::string text(message.substr(0, kMessageWidth));
-  BlankBottomRow(con);
-  con.ConsoleGoTo(1, 25);
-  con.ConsoleWrite("\a\r\n");
-  con.ConsoleWrite(text);
-  con.ConsoleWriteLine();
-  throw ProgramStop{exitCode, text, std::move(detail)};
-}
 
 namespace {
 
@@ -34,7 +21,7 @@ namespace {
   if (!ed.State.ReadOnly && PageFile().Open(name, PageFile::Access::kReadOnly) == 0) {
     detail += " (quor -r views it)";
   }
-  FatalError(ed.Con, "Could not open " + ToScreenText(name), kCouldNotOpenExitCode, ToScreenText(detail));
+  FatalError("Could not open " + ToScreenText(name), kCouldNotOpenExitCode, ToScreenText(detail));
 }
 
 }  // namespace
@@ -44,11 +31,10 @@ void OpenEditFile(Editor& ed, const std::string& name) {
   const auto access = s.ReadOnly ? PageFile::Access::kReadOnly : PageFile::Access::kReadWrite;
   const int openError = ed.File.Open(name, access);
   if (openError != 0) CouldNotOpen(ed, name, openError);
-  // The title keeps the name as typed; the journal is the file's, by any name.
-  if (!s.ReadOnly && !s.NoJournal) s.JournalKey = JournalKeyOf(name, ed.File);
   const int error = ed.File.Length(s.FileSize);
-  if (error != 0) RuntimeErrorStop(ed.Con, error, "length of the file");
+  if (error != 0) RuntimeErrorStop(error, "length of the file");
   s.LastPage = (s.FileSize - 1) / PAGE_SIZE;
+  TellFileOpened(ed, name);
 }
 
 int16_t PageLengthOf(int64_t fileSize, int64_t page) {
@@ -57,26 +43,27 @@ int16_t PageLengthOf(int64_t fileSize, int64_t page) {
   return static_cast<int16_t>(length < 0 ? 0 : length);
 }
 
-void GoToPage(Editor& ed, int64_t page) {
+bool GoToPage(Editor& ed, int64_t page) {
   auto& s = ed.State;
-  if (page == s.LoadedPage) return;
-  if (OfferSave(ed) != SaveOutcome::kGoOn) return;
-  if (page < 0) return;
+  if (page == s.LoadedPage) return true;
+  if (OfferSave(ed) != SaveOutcome::kGoOn) return false;
+  if (page < 0) return false;
   const int16_t wanted = PageLengthOf(s.FileSize, page);
   int got = 0;
   const int error = ed.File.ReadPage(page, s.PageBuffer, wanted, got);
   // Stop before the bytes of the page held so far could be shown or saved as these.
-  if (error != 0) RuntimeErrorStop(ed.Con, error, PagePlace("read", page));
+  if (error != 0) RuntimeErrorStop(error, PagePlace("read", page));
   // Bytes the file no longer has are shaded like those past its end: nothing
   // else may stand in for them.
-  if (got < wanted) s.Notice = "The file has shrunk on disk: this page shows what is left of it.";
-  if (s.Comparing) LoadOtherPage(ed, page);
+  if (got < wanted) ed.Ui.Notice("The file has shrunk on disk: this page shows what is left of it.");
   s.DiskPage = s.PageBuffer;
   s.CurrentPage = page;
   s.PageLength = static_cast<int16_t>(got);
   s.PreviousColumn = 0;
   s.PreviousRow = 0;
   s.LoadedPage = page;
+  TellPageLoaded(ed, page);
+  return true;
 }
 
 bool OfferLastSave(Editor& ed) { return OfferSave(ed) != SaveOutcome::kRefused; }

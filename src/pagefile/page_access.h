@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Opening the edited file, loading a page, and the program's own stop messages.
+// Opening the edited file and loading a page.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,20 +12,16 @@ namespace quor {
 // The exit code of "Could not open ...", so that a script can tell the failure.
 constexpr int kCouldNotOpenExitCode = 1;
 
-// Writes the message (cut to 80 characters) on the bottom line with a bell and
-// ends the program with the exit code. Standard error gets detail (a screen
-// text) in place of the message when it is not empty.
-[[noreturn]] void FatalError(Console& con, std::string_view message, int exitCode = 0,
-                             std::string detail = {});
-
 // Opens the file (for reading only in view-only mode) and sets FileSize and
 // LastPage, or ends the program with "Could not open " and the name; the copy
 // on standard error adds the reason.
 void OpenEditFile(Editor& ed, const std::string& name);
 
 // Makes page the one in memory, offering first to save a changed page. A negative
-// page only offers the save. A read that fails stops the program.
-void GoToPage(Editor& ed, int64_t page);
+// page only offers the save. A read that fails stops the program. True when
+// page is the one in memory afterwards; false when the user kept the page in
+// memory (ESC at the save question, or a save the file no longer allowed).
+bool GoToPage(Editor& ed, int64_t page);
 
 // The save offer on the way out. False when the user said yes but nothing could
 // be written: the edits stay, and the user decides in the editor.

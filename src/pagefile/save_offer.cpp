@@ -5,16 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/stop.h"
-#include "journal/journal_store.h"
-#include "journal/journalled_write.h"
-#include "journal/saved_changes.h"
-#include "pagefile/page_access.h"
-#include "screen/prompt_line.h"
+#include "core/cp437.h"
+#include "core/feature.h"
+#include "core/stop.h"
 
 namespace quor {
 namespace {
@@ -22,14 +19,11 @@ namespace {
 constexpr std::string_view kShrunk = "The file has shrunk on disk, so nothing was written.";
 constexpr std::string_view kGone = "The file is no longer at its path, so nothing was written.";
 constexpr std::string_view kChanged = "The page was changed on disk, so nothing was written.";
-constexpr std::string_view kNoJournal = "No journal could be kept, so nothing was written.";
-// The reason must leave the question and its answer on row 23.
-constexpr size_t kReasonWidth = 31;
 
-SaveOutcome Refuse(EditorState& s, std::string_view why) {
-  s.Notice = why;
+SaveOutcome RefuseSave(Editor& ed, std::string_view why) {
+  ed.Ui.Notice(std::string(why));
   // The edits stay, exactly as after ESC at the question.
-  s.InputAborted = true;
+  ed.State.InputAborted = true;
   return SaveOutcome::kRefused;
 }
 
@@ -39,84 +33,62 @@ SaveOutcome Refuse(EditorState& s, std::string_view why) {
 std::optional<std::string_view> LookAtFile(Editor& ed, Page& onDisk, int64_t& length) {
   const auto& s = ed.State;
   const PageLook look = LookBeforeWrite(ed.File, s.FileName, s.LoadedPage, s.PageLength, onDisk);
-  if (look.Error != 0) RuntimeErrorStop(ed.Con, look.Error, look.Place);
+  if (look.Error != 0) RuntimeErrorStop(look.Error, look.Place);
   length = look.Length;
   if (look.What == PageLook::Found::kShrunk) return kShrunk;
   if (look.What == PageLook::Found::kGone) return kGone;
   return std::nullopt;
 }
 
-// The record of the write, durable in the file's journal before the page is
-// written, so that --revert can put back what the page held on disk: the bytes
-// of the last look, which are those the user agreed to write over. Empty, with
-// problem set, when no journal can be kept.
-std::optional<JournalRecord> Journalled(Editor& ed, const Page& onDisk, int64_t length, std::string& problem) {
-  const auto& s = ed.State;
-  JournalRecord record =
-      RecordOfWrite(ed.File, s.JournalKey, s.LoadedPage, length, onDisk, s.PageBuffer, s.PageLength);
-  problem = AppendRecord(record);
-  if (problem.empty()) return record;
-  return std::nullopt;
-}
-
 // A full file system is a condition the user can mend: the page, whose old
 // bytes are back, and its edits stay. Anything else stops the program.
-SaveOutcome Failed(Editor& ed, const JournalledWrite& write) {
+SaveOutcome Failed(Editor& ed, const WriteResult& write) {
   if (write.OldBytesBack && (write.Error == ENOSPC || write.Error == EDQUOT)) {
-    return Refuse(ed.State, "Could not save page " + std::to_string(ed.State.LoadedPage) + ": " +
-                                ToScreenText(std::strerror(write.Error)) + ". The changes are kept.");
+    return RefuseSave(ed, "Could not save page " + std::to_string(ed.State.LoadedPage) + ": " +
+                              ToScreenText(std::strerror(write.Error)) + ". The changes are kept.");
   }
-  RuntimeErrorStop(ed.Con, write.Error, write.Place);
+  RuntimeErrorStop(write.Error, write.Place);
 }
 
 // Only the page's bytes that belong to the file are written, so the file is never
 // longer than it was, not even for a moment, and never needs cutting back. Another
 // program may cut, move or rewrite the file at any time, also while a question is
-// open or the journal is being written: the file is looked at after every answer,
-// and the look that decides the write comes after the record is durable, under
-// the file's write turn, immediately before the write.
+// open or a feature (the journal) records the write: the file is looked at after
+// every answer, and the look that decides the write comes after the features have
+// heard of it, under the file's write turn, immediately before the write.
 SaveOutcome SavePage(Editor& ed) {
   auto& s = ed.State;
   const auto count = static_cast<size_t>(s.PageLength);
   const auto same = [count](const Page& a, const Page& b) { return std::equal(a.begin(), a.begin() + count, b.begin()); };
   // The bytes on disk that the user has agreed to overwrite; others are asked about anew.
   std::optional<Page> agreed;
-  // Agreed to save without a journal: each pass still tries to keep one.
-  bool withoutJournal = false;
-  for (;;) {
+  for (int pass = 0;; ++pass) {
     Page onDisk{};
     int64_t length = 0;
-    if (const auto refusal = LookAtFile(ed, onDisk, length)) return Refuse(s, *refusal);
+    if (const auto refusal = LookAtFile(ed, onDisk, length)) return RefuseSave(ed, *refusal);
     if (!same(onDisk, s.DiskPage) && !(agreed && same(onDisk, *agreed))) {
-      if (!IsYes(PromptInput(ed, 15, "\aThe page was changed on disk. Overwrite it? Y/N:", "", 1))) {
-        return Refuse(s, kChanged);
-      }
+      if (ed.Ask("\aThe page was changed on disk. Overwrite it? Y/N:") != Answer::kYes) return RefuseSave(ed, kChanged);
       agreed = onDisk;
       continue;
     }
-    std::optional<JournalRecord> record;
-    if (!s.NoJournal) {
-      std::string problem;
-      record = Journalled(ed, onDisk, length, problem);
-      if (!record && !withoutJournal) {
-        const std::string reason = ToScreenText(problem).substr(0, kReasonWidth);
-        if (!IsYes(PromptInput(ed, 15, "\aNo journal can be kept (" + reason + "). Save anyway? Y/N:", "", 1))) {
-          return Refuse(s, kNoJournal);
-        }
-        withoutJournal = true;
-        continue;
-      }
-    }
-    using Outcome = JournalledWrite::Outcome;
-    const JournalledWrite write = WriteAfterRecord(ed.File, s.FileName, s.LoadedPage, s.PageLength, onDisk,
-                                                   s.PageBuffer, record ? &*record : nullptr);
-    switch (write.What) {
+    // What the features hear of: the bytes of the last look, which are those
+    // the user agreed to write over.
+    const FileWrite write{s.LoadedPage * PAGE_SIZE, s.PageLength, length, std::span(onDisk.data(), count),
+                          std::span(s.PageBuffer.data(), count), pass};
+    const WriteVerdict verdict = AskBeforeWrite(ed, write);
+    if (verdict.What == WriteVerdict::Kind::kRefused) return RefuseSave(ed, verdict.Why);
+    if (verdict.What == WriteVerdict::Kind::kLookAgain) continue;
+    const WriteResult result =
+        WriteIfStillAsSeen(ed.File, s.FileName, s.LoadedPage, s.PageLength, onDisk, s.PageBuffer);
+    TellAfterWrite(ed, write, result);
+    using Outcome = WriteResult::Outcome;
+    switch (result.What) {
       case Outcome::kWritten: return SaveOutcome::kGoOn;
       // Written meanwhile: the look at the top of the loop finds it and asks.
       case Outcome::kChanged: continue;
-      case Outcome::kShrunk: return Refuse(s, kShrunk);
-      case Outcome::kGone: return Refuse(s, kGone);
-      case Outcome::kFailed: return Failed(ed, write);
+      case Outcome::kShrunk: return RefuseSave(ed, kShrunk);
+      case Outcome::kGone: return RefuseSave(ed, kGone);
+      case Outcome::kFailed: return Failed(ed, result);
     }
   }
 }
@@ -127,8 +99,9 @@ bool PageChanged(const EditorState& s) { return s.PageBuffer != s.DiskPage; }
 
 SaveOutcome OfferSave(Editor& ed) {
   if (!PageChanged(ed.State)) return SaveOutcome::kGoOn;
-  if (IsYes(PromptInput(ed, 15, "\aSave changes? Y/N:", "", 1))) return SavePage(ed);
-  return ed.State.InputAborted ? SaveOutcome::kCancelled : SaveOutcome::kGoOn;
+  const Answer answer = ed.Ask("\aSave changes? Y/N:");
+  if (answer == Answer::kYes) return SavePage(ed);
+  return answer == Answer::kEscape ? SaveOutcome::kCancelled : SaveOutcome::kGoOn;
 }
 
 }  // namespace quor

@@ -11,7 +11,7 @@ bool PageChanged(const EditorState& s);
 enum class SaveOutcome {
   kGoOn,       // saved, unchanged, or the edits dropped: the page may be replaced
   kCancelled,  // ESC at the question
-  kRefused,    // Y, but the file on disk no longer allows the write; Notice says why
+  kRefused,    // Y, but the file on disk (or a feature) refused the write; row 23 says why
 };
 
 // Run by GoToPage before it replaces the page in memory; unless it gives kGoOn

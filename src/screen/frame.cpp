@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screen/frame.h"
 
-#include "console/cp437.h"
+#include "core/feature.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -50,32 +50,15 @@ std::string FrameRow(char fill, std::initializer_list<std::pair<int, char>> mark
 
 }  // namespace
 
-std::string DisplayName(std::string_view fileName, size_t width) {
-  const size_t slash = fileName.rfind('/');
-  const std::string name = ToScreenText(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
-  if (name.size() <= width) return name;
-  // Keep both the start and the extension in view.
-  const size_t end = (width - 1) / 2;
-  return name.substr(0, width - 1 - end) + "~" + name.substr(name.size() - end);
-}
+// A feature writes its note for the free end of the bar, after two blanks at least.
+static_assert(kTitleBar.size() - kTitleStart - 2 == kTitleNoteWidth);
 
-namespace {
-
-std::string_view AgainstLabel(const EditorState& s) { return s.ReadOnly ? "VIEW ONLY - against " : "against "; }
-
-}  // namespace
-
-std::string ComparedName(const EditorState& s) {
-  // The free end of the bar after its label, and after at least two blanks.
-  return DisplayName(s.OtherName, kTitleBar.size() - kTitleStart - 2 - AgainstLabel(s).size());
-}
-
-std::string TitleBar(const EditorState& s) {
-  if (!s.Comparing) return std::string(s.ReadOnly ? kViewOnlyTitleBar : kTitleBar);
-  // The free end of the bar names the file compared with, right-aligned as the usual text is.
-  const std::string said = std::string(AgainstLabel(s)) + ComparedName(s);
-  const std::string gap(kTitleBar.size() - kTitleStart - said.size(), ' ');
-  return std::string(kTitleBar.substr(0, kTitleStart)) + gap + said;
+std::string TitleBar(const Editor& ed) {
+  const std::string note = TitleNoteOf(ed).substr(0, kTitleNoteWidth);
+  if (note.empty()) return std::string(ed.State.ReadOnly ? kViewOnlyTitleBar : kTitleBar);
+  // A feature's note takes the free end of the bar, right-aligned as the usual text is.
+  const std::string gap(kTitleBar.size() - kTitleStart - note.size(), ' ');
+  return std::string(kTitleBar.substr(0, kTitleStart)) + gap + note;
 }
 
 void DrawScreen(Editor& ed) {
@@ -96,7 +79,7 @@ void DrawScreen(Editor& ed) {
 
   con.TextAttr = 0x78;
   con.ConsoleGoTo(3, 2);
-  WriteText(con, TitleBar(ed.State));
+  WriteText(con, TitleBar(ed));
   con.TextAttr = 15;
   con.ConsoleGoTo(3, 4);
   WriteText(con, DisplayName(ed.State.FileName));
@@ -104,11 +87,11 @@ void DrawScreen(Editor& ed) {
   ShowNumber(con, kSizeHex, HexNumber(ed.State.FileSize, 8), ed.State.FileSize);
 }
 
-void ShowPosition(Editor& ed) { ShowOffset(ed, ed.State.CurrentPage * PAGE_SIZE + ed.State.CursorOffset); }
+void ShowPosition(Editor& ed) { ShowOffset(ed.Con, ed.State.CurrentPage * PAGE_SIZE + ed.State.CursorOffset); }
 
-void ShowOffset(Editor& ed, int64_t position) {
-  ShowNumber(ed.Con, kPositionHex, HexNumber(position, 8), position);
-  ShowNumber(ed.Con, kPositionDecimal, std::to_string(position), position);
+void ShowOffset(Console& con, int64_t position) {
+  ShowNumber(con, kPositionHex, HexNumber(position, 8), position);
+  ShowNumber(con, kPositionDecimal, std::to_string(position), position);
 }
 
 }  // namespace quor

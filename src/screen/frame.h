@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "core/editor.h"
 
 namespace quor {
@@ -17,15 +18,9 @@ inline constexpr std::string_view kViewOnlyTitleBar =
 static_assert(kTitleBar.size() == 64 && kViewOnlyTitleBar.size() == 64);
 static_assert(kViewOnlyTitleBar.substr(0, 28) == kTitleBar.substr(0, 28));
 
-// The file name as the header shows it: the text after the last "/", made to fit
-// the width, by default the 31 columns before the first rule.
-std::string DisplayName(std::string_view fileName, size_t width = 31);
-
-// The 64 characters of the title bar: view-only or not, and with --compare the
-// name of the file compared with.
-std::string TitleBar(const EditorState& s);
-// That name as the title bar shows it, cut to its room there.
-std::string ComparedName(const EditorState& s);
+// The 64 characters of the title bar: view-only or not, or with a feature's
+// note (--compare names the file compared with) at its free end.
+std::string TitleBar(const Editor& ed);
 
 // Draws the whole frame and header once; leaves TextAttr at 15.
 void DrawScreen(Editor& ed);
@@ -33,6 +28,6 @@ void DrawScreen(Editor& ed);
 // Rewrites the cursor's file offset in hexadecimal and decimal; leaves TextAttr at 15.
 void ShowPosition(Editor& ed);
 // The same for any offset, such as how far a search has come.
-void ShowOffset(Editor& ed, int64_t position);
+void ShowOffset(Console& con, int64_t position);
 
 }  // namespace quor

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "screen/page_view.h"
 
-#include "core/comparison.h"
+#include "console/console.h"
+#include "core/feature.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -12,18 +13,9 @@ constexpr uint8_t kEditColumnCursor = 0x78;
 constexpr uint8_t kOtherColumnCursor = 1;
 constexpr char kShade = '\xB0';
 
-// The mark of a byte that differs from the compared file: a red background,
-// which nothing else on the screen has. It goes with either foreground, so a
-// changed byte that differs shows both marks.
-constexpr uint8_t kDifferenceMark = 0x40;
-
-uint8_t DifferenceMark(const EditorState& s, int offset) {
-  return s.Comparing && DiffersFromOther(s, offset) ? kDifferenceMark : 0;
-}
-
-// Writes a value's glyphs with the difference mark, the blank after them without:
-// the marks of neighbouring bytes stay apart, and a cursor cell, drawn without
-// its blank, leaves no mark behind.
+// Writes a value's glyphs with the features' mark (a compared file's
+// difference), the blank after them without: the marks of neighbouring bytes
+// stay apart, and a cursor cell, drawn without its blank, leaves no mark behind.
 void WriteMarked(Console& con, std::string_view glyphs, uint8_t mark, std::string_view after) {
   const uint8_t attr = con.TextAttr;
   con.TextAttr = attr | mark;
@@ -62,7 +54,7 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         WriteText(con, "\xB0\xB0 ");
       } else {
-        WriteMarked(con, HexString(cell.Value, 2), DifferenceMark(ed.State, cell.Offset), " ");
+        WriteMarked(con, HexString(cell.Value, 2), ByteMarkOf(ed, cell.Offset), " ");
       }
     }
     con.TextAttr = 7;
@@ -72,7 +64,7 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         WriteText(con, "\xB0\xB0\xB0 ");
       } else {
-        WriteMarked(con, DecimalString(cell.Value, 3), DifferenceMark(ed.State, cell.Offset), " ");
+        WriteMarked(con, DecimalString(cell.Value, 3), ByteMarkOf(ed, cell.Offset), " ");
       }
     }
     // The rule takes the attribute that the row's last decimal cell left.
@@ -82,7 +74,7 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         con.ConsoleWrite(kShade);
       } else {
-        con.TextAttr = (cell.Value < 32 ? 15 : 7) | DifferenceMark(ed.State, cell.Offset);
+        con.TextAttr = (cell.Value < 32 ? 15 : 7) | ByteMarkOf(ed, cell.Offset);
         con.ConsoleWrite(TextGlyph(cell.Value));
       }
     }
@@ -105,6 +97,10 @@ void DrawCursorCell(Editor& ed, int16_t& c, int16_t& r, bool asCursor) {
     DrawCursorCell(ed, s.PreviousColumn, s.PreviousRow, false);
     base = kOtherColumnCursor;
   }
+  // The design's drawing step corrects the model here, and stays so: the
+  // arrow and page keys move the column and row only, and a short last page
+  // has no byte under every cell, so the cursor cell brings CursorOffset in
+  // step and pulls the cursor back onto the page's last byte.
   s.CursorOffset = static_cast<int16_t>(r * 8 + c);
   if (s.CursorOffset > s.PageLength - 1) {
     c = static_cast<int16_t>((s.PageLength - 1) % 8);
@@ -116,7 +112,7 @@ void DrawCursorCell(Editor& ed, int16_t& c, int16_t& r, bool asCursor) {
   const auto at = static_cast<size_t>(s.CursorOffset);
   const uint8_t v = s.PageBuffer[at];
   const uint8_t changed = v != s.DiskPage[at] ? kBright : 0;
-  const uint8_t mark = DifferenceMark(s, s.CursorOffset);
+  const uint8_t mark = ByteMarkOf(ed, s.CursorOffset);
   // The cursor cell of the edit-mode column keeps its look whatever the byte is.
   auto attrFor = [&](int mode) {
     return static_cast<uint8_t>(asCursor && s.EditMode == mode ? kEditColumnCursor : base | mark);

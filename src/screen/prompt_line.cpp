@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/keys.h"
+#include "core/text.h"
 #include "screen/writers.h"
 
 namespace quor {
@@ -12,13 +14,11 @@ constexpr int kRow = 23;
 constexpr int kLastColumn = 80;
 constexpr uint8_t kControlAttr = 0x78;
 
-uint8_t UpperCase(uint8_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint8_t>(key - 32) : key; }
-
 class PromptLine {
  public:
-  PromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
-             const std::function<bool(const std::string&)>& accept)
-      : ed_(ed), con_(ed.Con), oneKey_(maximum < 2), accept_(accept) {
+  PromptLine(Console& con, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
+             const LineCheck& accept)
+      : con_(con), oneKey_(maximum < 2), accept_(accept) {
     BlankBottomRow(con_);
     con_.TextAttr = static_cast<uint8_t>(attribute);
     con_.ConsoleGoTo(3, kRow);
@@ -35,8 +35,7 @@ class PromptLine {
     editPosition_ = static_cast<int>(text_.size()) + 1;
   }
 
-  std::string Run() {
-    ed_.State.InputAborted = false;
+  TypedLine Run() {
     uint8_t key = 0;
     // A question is answered by a key pressed after it appeared, never by one
     // typed ahead of it for something else.
@@ -48,8 +47,8 @@ class PromptLine {
       firstKey_ = false;
       if (done || oneKey_) break;
     }
-    if (oneKey_) return std::string(1, static_cast<char>(key == 27 ? 13 : UpperCase(key)));
-    return text_;
+    if (oneKey_) return {std::string(1, static_cast<char>(key == kKeyEsc ? kKeyEnter : UpperCase(key))), escaped_};
+    return {text_, escaped_};
   }
 
   void DrawField() {
@@ -72,24 +71,24 @@ class PromptLine {
   // Returns true when the key ends the input.
   bool Handle(uint8_t key) {
     switch (key) {
-      case 13:
+      case kKeyEnter:
         if (oneKey_ || !accept_ || accept_(text_)) return true;
         con_.ConsoleWrite('\a');
         return false;
-      case 27:
-        ed_.State.InputAborted = true;
+      case kKeyEsc:
+        escaped_ = true;
         return true;
-      case 16:
+      case kKeyCtrlP:
         Insert(con_.ConsoleGetKey());
         return false;
-      case 8:
+      case kKeyBackspace:
         if (editPosition_ > 1) text_.erase(static_cast<size_t>(--editPosition_ - 1), 1);
         return false;
-      case 0:
+      case kKeyExtended:
         HandleExtended(con_.ConsoleGetKey());
         return false;
       default:
-        if (key >= 32) Insert(key);
+        if (key >= kKeySpace) Insert(key);
         return false;
     }
   }
@@ -97,11 +96,11 @@ class PromptLine {
   void HandleExtended(uint8_t scan) {
     const int length = static_cast<int>(text_.size());
     switch (scan) {
-      case 71: editPosition_ = 1; break;
-      case 79: editPosition_ = length + 1; break;
-      case 75: if (editPosition_ > 1) --editPosition_; break;
-      case 77: if (editPosition_ <= length) ++editPosition_; break;
-      case 83: if (editPosition_ <= length) text_.erase(static_cast<size_t>(editPosition_ - 1), 1); break;
+      case kScanHome: editPosition_ = 1; break;
+      case kScanEnd: editPosition_ = length + 1; break;
+      case kScanLeft: if (editPosition_ > 1) --editPosition_; break;
+      case kScanRight: if (editPosition_ <= length) ++editPosition_; break;
+      case kScanDel: if (editPosition_ <= length) text_.erase(static_cast<size_t>(editPosition_ - 1), 1); break;
       default: break;
     }
   }
@@ -116,27 +115,27 @@ class PromptLine {
     ++editPosition_;
   }
 
-  Editor& ed_;
   Console& con_;
   const bool oneKey_;
-  const std::function<bool(const std::string&)>& accept_;
+  const LineCheck& accept_;
   uint8_t fieldAttr_ = 7;
   int fieldColumn_ = 3;
   int maximum_ = 0;
   std::string text_;
   int editPosition_ = 1;
   bool firstKey_ = true;
+  bool escaped_ = false;
 };
 
 }  // namespace
 
-std::string PromptInput(Editor& ed, int attribute, std::string_view prompt, std::string_view defaultText,
-                        int maximum, const std::function<bool(const std::string&)>& accept) {
-  return PromptLine(ed, attribute, prompt, defaultText, maximum, accept).Run();
+TypedLine PromptInput(Console& con, int attribute, std::string_view prompt, std::string_view defaultText, int maximum,
+                      const LineCheck& accept) {
+  return PromptLine(con, attribute, prompt, defaultText, maximum, accept).Run();
 }
 
-void ShowPromptLine(Editor& ed, int attribute, std::string_view prompt, std::string_view text) {
-  PromptLine(ed, attribute, prompt, text, static_cast<int>(text.size()), {}).DrawField();
+void ShowPromptLine(Console& con, int attribute, std::string_view prompt, std::string_view text) {
+  PromptLine(con, attribute, prompt, text, static_cast<int>(text.size()), {}).DrawField();
 }
 
 }  // namespace quor

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "search/backward_search.h"
 
-#include "search/search_walk.h"
 
 namespace quor {
 
-void SearchBackStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes, int workers) {
-  SearchWalk(ed, WalkDirection::kBackward, allowFastPath, blockBytes, workers);
+void SearchBackwardBy(Editor& ed, SearchPath path, size_t blockBytes, int workers) {
+  SearchWalk(ed, WalkDirection::kBackward, path, blockBytes, workers);
 }
 
-void SearchBackward(Editor& ed) { SearchBackStepByStep(ed, true); }
+void SearchBackward(Editor& ed) { SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged); }
 
 }  // namespace quor

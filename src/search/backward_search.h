@@ -2,6 +2,7 @@
 #pragma once
 #include "core/editor.h"
 #include "search/block_search.h"
+#include "search/search_walk.h"
 
 namespace quor {
 
@@ -9,11 +10,10 @@ namespace quor {
 // the first byte of the nearest match that begins before it, or to byte 0.
 void SearchBackward(Editor& ed);
 
-// The backward search as the user's own page moves take it: byte by byte back
-// through GoToPage, each candidate compared forward as F8 compares it. Shift-F8
-// uses it only as long as the page in memory holds changes; tests compare it with
-// the block path.
-void SearchBackStepByStep(Editor& ed, bool allowFastPath = false, size_t blockBytes = kSearchBlockBytes,
-                          int workers = 0);
+// The backward search by either path: through the pages it steps byte by byte
+// back through GoToPage, each candidate compared forward as F8 compares it.
+// Shift-F8 takes the block search once the page in memory holds no changes;
+// tests compare it with the walk through the pages.
+void SearchBackwardBy(Editor& ed, SearchPath path, size_t blockBytes = kSearchBlockBytes, int workers = 0);
 
 }  // namespace quor

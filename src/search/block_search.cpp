@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/stop.h"
+#include "core/stop.h"
 #include "filewalk/data_extents.h"
 #include "filewalk/file_bytes.h"
 #include "filewalk/walk_progress.h"
@@ -21,9 +21,9 @@ namespace {
 // stops for the keys: a text that nearly matches everywhere costs that much.
 constexpr size_t kCompareAllowance = 1;
 
-struct Search {
-  Search(Editor& ed, WalkDirection direction, size_t blockBytes, int workers)
-      : pattern(ed.State),
+struct PieceSearch {
+  PieceSearch(Editor& ed, WalkDirection direction, size_t blockBytes, int workers)
+      : pattern(ed.State.SearchText, ed.State.SearchAnyByte),
         matcher(pattern),
         bytes(ed),
         reach(static_cast<int64_t>(pattern.Length()) - 1),
@@ -36,8 +36,8 @@ struct Search {
     setup.Look = [this](const WalkPiece& piece, uint8_t* buffer) { return Look(piece, buffer); };
   }
   // The walk's look refers to this one.
-  Search(const Search&) = delete;
-  Search& operator=(const Search&) = delete;
+  PieceSearch(const PieceSearch&) = delete;
+  PieceSearch& operator=(const PieceSearch&) = delete;
 
   PieceOutcome Look(const WalkPiece& piece, uint8_t* buffer) const {
     const auto starts = static_cast<size_t>(piece.End - piece.Begin);
@@ -85,7 +85,7 @@ class ReadAhead {
 
 // The walk, and the cursor where it ended: on the match, where ESC stopped it,
 // or where the design puts it when there is none.
-SearchEnd Walk(Editor& ed, Search& search, int64_t stoppedOn, int64_t noneOn) {
+SearchEnd WalkAndPlaceCursor(Editor& ed, PieceSearch& search, int64_t stoppedOn, int64_t noneOn) {
   const ReadAhead advice(ed.File.Descriptor(), search.setup.Direction);
   const WalkOutcome outcome = WalkInPieces(ed, search.setup);
   switch (outcome.What) {
@@ -97,7 +97,7 @@ SearchEnd Walk(Editor& ed, Search& search, int64_t stoppedOn, int64_t noneOn) {
       return SearchEnd::kStopped;
     case WalkOutcome::Kind::kFailed:
       // A read that fails is not the end of the file: saying "no match" would be a lie.
-      RuntimeErrorStop(ed.Con, outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
+      RuntimeErrorStop(outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
     default:
       PlaceCursorAt(ed, noneOn);
       return SearchEnd::kNotFound;
@@ -108,24 +108,24 @@ SearchEnd Walk(Editor& ed, Search& search, int64_t stoppedOn, int64_t noneOn) {
 
 SearchEnd SearchRestOfFile(Editor& ed, size_t blockBytes, int workers) {
   auto& s = ed.State;
-  Search search(ed, WalkDirection::kForward, blockBytes, workers);
+  PieceSearch search(ed, WalkDirection::kForward, blockBytes, workers);
   // A start past this runs over the end of the file.
   const int64_t startLimit = s.FileSize - search.reach;
   search.setup.From = CursorAt(s) + 1;
   search.setup.NextRun = [&](int64_t from) { return search.extents.From(from, startLimit); };
   // Stopped, on the start tried last.
-  return Walk(ed, search, -1, s.FileSize - 1);
+  return WalkAndPlaceCursor(ed, search, -1, s.FileSize - 1);
 }
 
 SearchEnd SearchFileBackward(Editor& ed, size_t blockBytes, int workers) {
   auto& s = ed.State;
-  Search search(ed, WalkDirection::kBackward, blockBytes, workers);
+  PieceSearch search(ed, WalkDirection::kBackward, blockBytes, workers);
   // Every start from here on has been tried, or runs over the end of the file.
   search.setup.From = std::min(CursorAt(s), s.FileSize - search.reach);
   // Runs as long as a round takes: each look for one costs a few calls.
   const auto span = static_cast<int64_t>(blockBytes) * kMostPiecesPerRound;
   search.setup.NextRun = [&](int64_t below) { return search.extents.Before(below, span); };
-  return Walk(ed, search, 0, 0);
+  return WalkAndPlaceCursor(ed, search, 0, 0);
 }
 
 }  // namespace quor

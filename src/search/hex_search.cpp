@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "screen/prompt_line.h"
-#include "screen/writers.h"
+#include "core/text.h"
 #include "search/search.h"
 
 namespace quor {
@@ -16,12 +15,7 @@ constexpr std::string_view kPrompt = "Search hex:";
 constexpr int kFieldWidth = 65;
 constexpr char kAny = '?';
 
-std::optional<int> DigitValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return std::nullopt;
-}
+std::optional<int> HexDigit(char ch) { return DigitValue(static_cast<uint8_t>(ch), 16); }
 
 }  // namespace
 
@@ -30,7 +24,7 @@ std::optional<HexText> BytesFromHex(std::string_view text) {
   std::optional<char> high;  // the first character of a pair
   for (const char ch : text) {
     if (ch == ' ') continue;
-    if (ch != kAny && !DigitValue(ch)) return std::nullopt;
+    if (ch != kAny && !HexDigit(ch)) return std::nullopt;
     if (!high) {
       high = ch;
       continue;
@@ -38,7 +32,7 @@ std::optional<HexText> BytesFromHex(std::string_view text) {
     // A pair is two digits or two question marks, never one of each.
     if ((*high == kAny) != (ch == kAny)) return std::nullopt;
     const bool any = ch == kAny;
-    hex.Bytes.push_back(any ? kAny : static_cast<char>(*DigitValue(*high) * 16 + *DigitValue(ch)));
+    hex.Bytes.push_back(any ? kAny : static_cast<char>(*HexDigit(*high) * 16 + *HexDigit(ch)));
     hex.Any.push_back(any);
     high.reset();
   }
@@ -64,15 +58,14 @@ std::string HexPairs(std::string_view bytes, const std::vector<bool>& any, size_
 void SearchHex(Editor& ed) {
   auto& s = ed.State;
   const auto valid = [](const std::string& text) { return BytesFromHex(text).has_value(); };
-  const std::string answer =
-      PromptInput(ed, 15, kPrompt, HexPairs(s.SearchText, s.SearchAnyByte, kFieldWidth), kFieldWidth, valid);
+  const TypedLine answer = ed.Type(kPrompt, HexPairs(s.SearchText, s.SearchAnyByte, kFieldWidth), kFieldWidth, valid);
   // ESC keeps what was typed, as F7 does, where it reads as bytes.
-  if (std::optional<HexText> hex = BytesFromHex(answer)) {
+  if (std::optional<HexText> hex = BytesFromHex(answer.Text)) {
     s.SearchText = std::move(hex->Bytes);
     s.SearchAnyByte = std::move(hex->Any);
     s.SearchTypedInHex = true;
   }
-  if (s.InputAborted) {
+  if (answer.Escaped) {
     s.Redraw = true;
     return;
   }

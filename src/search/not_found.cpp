@@ -16,7 +16,7 @@ void SayNotFound(Editor& ed) {
   auto& s = ed.State;
   std::string text = s.SearchTypedInHex ? HexPairs(s.SearchText, s.SearchAnyByte, kTextWidth) : s.SearchText;
   if (text.size() > kTextWidth) text.resize(kTextWidth);
-  s.Note = RowNote{kLabel, text};
+  ed.Ui.Note(kLabel, text);
 }
 
 }  // namespace quor

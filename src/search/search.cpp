@@ -4,16 +4,14 @@
 #include <algorithm>
 #include <string>
 
-#include "screen/prompt_line.h"
-#include "search/search_walk.h"
 
 namespace quor {
 
-void SearchStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes, int workers) {
-  SearchWalk(ed, WalkDirection::kForward, allowFastPath, blockBytes, workers);
+void SearchForwardBy(Editor& ed, SearchPath path, size_t blockBytes, int workers) {
+  SearchWalk(ed, WalkDirection::kForward, path, blockBytes, workers);
 }
 
-void SearchNext(Editor& ed) { SearchStepByStep(ed, true); }
+void SearchNext(Editor& ed) { SearchForwardBy(ed, SearchPath::kInPiecesOnceUnchanged); }
 
 void Search(Editor& ed) {
   auto& s = ed.State;
@@ -21,15 +19,15 @@ void Search(Editor& ed) {
   // a masked text is not offered, as it would search for something else.
   const bool masked = std::find(s.SearchAnyByte.begin(), s.SearchAnyByte.end(), true) != s.SearchAnyByte.end();
   const std::string offered = masked ? std::string() : s.SearchText;
-  const std::string answer = PromptInput(ed, 15, "Search:", offered, 50);
+  const TypedLine answer = ed.Type("Search:", offered, 50);
   // ESC keeps the text as edited; one left as offered keeps the last search as it was.
-  if (!s.InputAborted || answer != offered) {
-    s.SearchText = answer;
+  if (!answer.Escaped || answer.Text != offered) {
+    s.SearchText = answer.Text;
     // Typed as a text, every byte counts.
     s.SearchAnyByte.clear();
     s.SearchTypedInHex = false;
   }
-  if (s.InputAborted) {
+  if (answer.Escaped) {
     s.Redraw = true;
     return;
   }

@@ -2,6 +2,7 @@
 #pragma once
 #include "core/editor.h"
 #include "search/block_search.h"
+#include "search/search_walk.h"
 
 namespace quor {
 
@@ -10,10 +11,8 @@ void Search(Editor& ed);
 // F8: the same search with the text typed last.
 void SearchNext(Editor& ed);
 
-// The search as the user's own page moves take it: byte by byte through
-// StepForward and GoToPage. SearchNext uses it only as long as the page in
-// memory holds changes; tests compare it with the fast path.
-void SearchStepByStep(Editor& ed, bool allowFastPath = false, size_t blockBytes = kSearchBlockBytes,
-                      int workers = 0);
+// The forward search by either path; F8 takes the block search once the page
+// in memory holds no changes, and tests compare it with the walk through the pages.
+void SearchForwardBy(Editor& ed, SearchPath path, size_t blockBytes = kSearchBlockBytes, int workers = 0);
 
 }  // namespace quor

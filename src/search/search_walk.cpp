@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "search/search_walk.h"
 
+#include "core/cursor.h"
+#include "core/feature.h"
 #include "matcher/search_pattern.h"
-#include "navigation/jump_back.h"
 #include "navigation/step_forward.h"
 #include "pagefile/page_access.h"
 #include "pagefile/save_offer.h"
@@ -15,7 +16,7 @@ namespace {
 uint8_t ByteUnderCursor(const EditorState& s) { return s.PageBuffer[static_cast<size_t>(s.CursorOffset)]; }
 
 struct Candidate {
-  int16_t Column, Row, Offset;
+  int16_t Offset;
   int64_t Page;
 };
 
@@ -28,13 +29,13 @@ struct Candidate {
 // loaded; when there is none, forward on the last byte of the file (also when a
 // candidate runs past the end), backward on byte 0: exactly what a block scan of
 // the file finds.
-SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
+SearchEnd WalkThroughPages(Editor& ed, WalkDirection direction, SearchPath path, size_t blockBytes, int workers) {
   auto& s = ed.State;
   const bool forward = direction == WalkDirection::kForward;
-  const SearchPattern pattern(s);
+  const SearchPattern pattern(s.SearchText, s.SearchAnyByte);
   for (;;) {
     do {
-      if (allowFastPath && !PageChanged(s)) {
+      if (path == SearchPath::kInPiecesOnceUnchanged && !PageChanged(s)) {
         return forward ? SearchRestOfFile(ed, blockBytes, workers) : SearchFileBackward(ed, blockBytes, workers);
       }
       if (!(forward ? StepForward(ed) : StepBackward(ed))) {
@@ -44,7 +45,7 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
       }
     } while (!pattern.Accepts(0, ByteUnderCursor(s)));
 
-    const Candidate candidate{s.CursorColumn, s.CursorRow, s.CursorOffset, s.CurrentPage};
+    const Candidate candidate{s.CursorOffset, s.CurrentPage};
     bool equal = true;
     // The comparison runs to the end of the text even after a difference.
     for (size_t k = 1; k < pattern.Length(); ++k) {
@@ -54,7 +55,7 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
         // of the page that stays (only a step off a page that is not the last can
         // be refused); the end of the file only ends this candidate.
         if (s.CurrentPage < s.LastPage) {
-          s.CursorColumn = s.CursorRow = s.CursorOffset = 0;
+          MoveCursorTo(s, 0);
           return SearchEnd::kStopped;
         }
         equal = false;
@@ -65,9 +66,7 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
     // The candidate's page comes back from the file when the comparison went on
     // into the next page: the page being left was loaded by the search itself and
     // is unchanged, so nothing is asked.
-    s.CursorColumn = candidate.Column;
-    s.CursorRow = candidate.Row;
-    s.CursorOffset = candidate.Offset;
+    MoveCursorTo(s, candidate.Offset);
     if (s.CurrentPage != candidate.Page) {
       GoToPage(ed, candidate.Page);
       s.CurrentPage = candidate.Page;
@@ -78,12 +77,12 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
 
 }  // namespace
 
-void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
+void SearchWalk(Editor& ed, WalkDirection direction, SearchPath path, size_t blockBytes, int workers) {
   auto& s = ed.State;
   s.Redraw = true;
   if (s.SearchText.empty()) return;
-  RememberPlace(s);
-  if (Walk(ed, direction, allowFastPath, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
+  TellJumping(ed);
+  if (WalkThroughPages(ed, direction, path, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
 }
 
 }  // namespace quor

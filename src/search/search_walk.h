@@ -9,12 +9,20 @@
 
 namespace quor {
 
+// Which way a search goes through the file.
+enum class SearchPath {
+  // Byte by byte through the pages to its end, as the user's own page moves take it.
+  kThroughPages,
+  // The same while the page in memory holds changes; from the first page
+  // without, the block search in pieces, which ends the same (F7, F8 and Shift-F8).
+  kInPiecesOnceUnchanged,
+};
+
 // Forward it starts on the byte after the cursor and ends on the first byte of
 // the first match, or on the last byte of the file. Backward it starts on the
 // byte before the cursor and ends on the first byte of the nearest match that
-// begins before it, or on byte 0. With allowFastPath the block search takes
-// over as soon as the page in memory holds no changes. A search that runs is a
-// jump for Ctrl-O, and one that finds nothing says so on row 23.
-void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers = 0);
+// begins before it, or on byte 0. A search that runs is a jump for Ctrl-O, and
+// one that finds nothing says so on row 23.
+void SearchWalk(Editor& ed, WalkDirection direction, SearchPath path, size_t blockBytes, int workers = 0);
 
 }  // namespace quor

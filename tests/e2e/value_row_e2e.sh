@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # A user reads and types values in a copy of a real ELF binary, on several
 # terminal types: e_entry (offset 24, u64) on the value row in both byte
-# orders, the views turned through and off with Ctrl-T, and a new e_version
+# orders and in hexadecimal, as readelf prints it, the views turned through
+# and off with Ctrl-T, and a new e_version
 # (offset 20) typed with Ctrl-V, saved with Y and read back with od. Ctrl-T,
 # Ctrl-E and Ctrl-V reach the program as keys on each terminal type (Ctrl-V is
 # the literal-next key of a terminal in cooked mode).
@@ -13,6 +14,8 @@ cp /bin/ls "$E2E_TMP/original"
 number() { od -An -t "$1" -j 24 -N 8 --endian="$2" "$E2E_TMP/original" | tr -d ' '; }
 little=$(printf 'LE 64: %20s %20s' "$(number u8 little)" "$(number d8 little)")
 big=$(printf 'BE 64: %20s %20s' "$(number u8 big)" "$(number d8 big)")
+digits() { od -An -t "x$1" -j 24 -N "$1" --endian=little "$E2E_TMP/original" | tr -d ' ' | tr a-f A-F; }
+hex=$(printf 'LE x16: %s  x32: %s  x64: %s' "$(digits 2)" "$(digits 4)" "$(digits 8)")
 
 go_to() {
   keys F5
@@ -35,6 +38,8 @@ for term in xterm-256color screen tmux-256color linux; do
   wait_row_is 25 "$big"
   keys C-e
   wait_row_is 25 "$little"
+  keys C-t
+  wait_row_is 25 "$hex"
   keys C-t
   wait_row 25 "LE f32:"
   keys C-t

@@ -3,19 +3,19 @@
 
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/stop.h"
+#include "core/cp437.h"
+#include "core/stop.h"
 #include "editor/startup.h"
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 
 namespace quor::test {
 
-Session::Session(std::string_view keys) : Term(keys), Con(Term), Ed(Con) {}
+Session::Session(std::string_view keys) : Term(keys), Con(Term), Q(Con) {}
 
 Outcome Session::Run(const std::string& argument) {
   Outcome outcome;
   try {
-    RunQuorlin(Ed, argument);
+    RunQuorlin(Q, argument);
   } catch (const ScriptEnded&) {
     outcome.ScriptRanOut = true;
   } catch (const ProgramStop& stop) {
@@ -30,9 +30,9 @@ Outcome Session::Run(const std::string& argument) {
 std::string Session::CompareWith(const std::string& other, const std::string& argument) {
   PageFile file;
   int64_t size = 0;
-  const std::string complaint = OpenOtherFile(other, argument, file, size);
-  if (complaint.empty()) StartComparing(Ed, std::move(file), other, size);
-  return ScreenTextToUtf8(complaint);
+  const Refusal complaint = OpenOtherFile(other, argument, file, size);
+  if (!complaint) Q.Compare.Start(std::move(file), other, size);
+  return complaint ? ScreenTextToUtf8(*complaint) : "";
 }
 
 std::string Session::Row(int row, int from, int to) const {

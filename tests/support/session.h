@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "core/editor.h"
+#include "editor/quorlin.h"
 #include "support/script_terminal.h"
 
 namespace quor::test {
@@ -37,7 +38,8 @@ class Session {
 
   ScriptTerminal Term;
   Console Con;
-  Editor Ed;
+  Quorlin Q;
+  Editor& Ed = Q.Ed;
 };
 
 }  // namespace quor::test

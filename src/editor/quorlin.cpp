@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#include "editor/quorlin.h"
+
+#include "editor/design_commands.h"
+#include "search/search_commands.h"
+
+namespace quor {
+
+// The help window's later pages show the lines in this order.
+Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
+  Ed.Commands.Add(DesignCommands());
+  Ed.Commands.Add(SearchCommands(), SearchHelpLines());
+  Install(Ed, Jumps);
+  Ed.Commands.Add({}, ConsoleKeysHelpLines());
+  Install(Ed, Values);
+  Install(Ed, Compare);
+  Install(Ed, Saves);
+}
+
+}  // namespace quor

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// One record of the journal: a page as it was on disk and as it was written over
+// it, or a mark that says whether such a write happened, in a form that shows a
+// torn or damaged record for what it is.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/refusal.h"
+
+namespace quor {
+
+struct JournalRecord {
+  // A kind that a later version adds is passed over by this one, as damage.
+  enum class Kind : uint8_t { kSave = 1, kUndo = 2, kWritten = 3, kNotWritten = 4 };
+  Kind What = Kind::kSave;
+  uint64_t Sequence = 0;  // 1, 2, 3 ... in the order the records were made; 0 for a mark
+  int64_t Seconds = 0;    // the time it was made, since 1970; a mark's is its record's
+  uint32_t Nanoseconds = 0;
+  uint64_t Device = 0;  // the file's, at the write (a loop device's: its backing file's)
+  uint64_t Inode = 0;
+  int64_t FileSize = 0;
+  int64_t Offset = 0;   // of the page in the file
+  uint64_t Refers = 0;  // for an undo: the save it undoes; for a mark: the record it marks
+  std::string Path;     // the journal's key for the file (see JournalKeyOf)
+  std::vector<uint8_t> Before;  // the bytes on disk just before the write; none in a mark
+  std::vector<uint8_t> After;   // the bytes written; as many as Before
+
+  bool IsMark() const { return What == Kind::kWritten || What == Kind::kNotWritten; }
+};
+
+// The fixed part of a record, before its path and bytes, and the checksum after them.
+constexpr size_t kRecordHead = 72;
+constexpr size_t kRecordTail = 4;
+constexpr size_t kMaxRecordPath = 4096;
+constexpr size_t kMaxRecordBytes = 128;
+
+// The record's bytes; Path and the byte counts must be within the maximums.
+std::string EncodeRecord(const JournalRecord& record);
+
+// The mark that record's write happened, or that it did not. It is known by the
+// record's number and time together, since the number of a record whose append
+// failed is given again.
+JournalRecord MarkOf(const JournalRecord& record, bool written);
+
+// Why an intact record cannot be one that a save wrote (an offset that is no
+// page's); none when it can.
+Refusal RecordDamage(const JournalRecord& record);
+
+struct DecodedJournal {
+  std::vector<JournalRecord> Records;
+  size_t DamagedBytes = 0;  // bytes that held no whole, intact record: skipped
+};
+
+// Every intact record in the journal's bytes. A torn or damaged record is passed
+// over: the next record is looked for from its second byte on.
+DecodedJournal DecodeJournal(std::string_view bytes);
+
+}  // namespace quor
