@@ -25,7 +25,7 @@
 #include "console/console.h"
 #include "core/editor.h"
 #include "editor/startup.h"
-#include "pagefile/other_file.h"
+#include "features/compare/other_file.h"
 #include "bench_support.h"
 
 namespace {
@@ -67,14 +67,16 @@ class TimedTerminal : public quor::Terminal {
 std::pair<double, int64_t> Run(const std::string& file, const std::string& other, std::vector<quor::PcKey> keys) {
   TimedTerminal term(std::move(keys));
   quor::Console con(term);
-  quor::Editor ed(con);
+  quor::Quorlin run(con);
+  quor::Editor& ed = run.Ed;
   quor::PageFile opened;
   int64_t size = 0;
-  const std::string complaint = quor::OpenOtherFile(other, file, opened, size);
-  if (!complaint.empty()) throw std::runtime_error(complaint);
-  quor::StartComparing(ed, std::move(opened), other, size);
+  if (const quor::Refusal complaint = quor::OpenOtherFile(other, file, opened, size)) {
+    throw std::runtime_error(*complaint);
+  }
+  run.Compare.Start(std::move(opened), other, size);
   try {
-    quor::RunQuorlin(ed, file);
+    quor::RunQuorlin(run, file);
   } catch (const KeysRanOut&) {
   }
   return {term.Seconds(), ed.State.CurrentPage * quor::PAGE_SIZE + ed.State.CursorOffset};

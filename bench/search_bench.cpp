@@ -135,10 +135,11 @@ std::vector<Timing> RunScript(const std::string& path, const Script& script, con
   TimedTerminal own(script.keys);
   TimedTerminal& term = watched != nullptr ? *watched : own;
   quor::Console con(term);
-  quor::Editor ed(con);
+  quor::Quorlin run(con);
+  quor::Editor& ed = run.Ed;
   term.Watch(ed.State);
   try {
-    quor::RunQuorlin(ed, path);
+    quor::RunQuorlin(run, path);
   } catch (const KeysRanOut&) {
   }
   std::vector<Timing> times;
@@ -500,7 +501,8 @@ void Pieces(const DenseFile& f) {
       for (const int workers : {1, 2, 4, 6}) {
         NoKeys term;
         quor::Console con(term);
-        quor::Editor ed(con);
+        quor::Quorlin run(con);
+        quor::Editor& ed = run.Ed;
         quor::OpenEditFile(ed, f.path);
         quor::GoToPage(ed, 0);
         ed.State.SearchText = f.marker;
