@@ -5,7 +5,7 @@
 
 #include "core/cp437.h"
 #include "core/editor.h"
-#include "features/journal/file_identity.h"
+#include "statefiles/file_key.h"
 #include "features/journal/journal_store.h"
 #include "features/journal/journalled_write.h"
 #include "features/journal/saved_changes.h"
@@ -21,7 +21,7 @@ constexpr size_t kReasonWidth = 31;
 
 void Journal::FileOpened(Editor& ed, const std::string& name) {
   // The title keeps the name as typed; the journal is the file's, by any name.
-  if (!ed.State.ReadOnly && !Off) key_ = JournalKeyOf(name, ed.File);
+  if (!ed.State.ReadOnly && !Off) key_ = FileKeyOf(name, ed.File);
 }
 
 // The record of the write, durable in the file's journal before the page is

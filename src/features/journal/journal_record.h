@@ -25,7 +25,7 @@ struct JournalRecord {
   int64_t FileSize = 0;
   int64_t Offset = 0;   // of the page in the file
   uint64_t Refers = 0;  // for an undo: the save it undoes; for a mark: the record it marks
-  std::string Path;     // the journal's key for the file (see JournalKeyOf)
+  std::string Path;     // the journal's key for the file (see FileKeyOf)
   std::vector<uint8_t> Before;  // the bytes on disk just before the write; none in a mark
   std::vector<uint8_t> After;   // the bytes written; as many as Before
 

@@ -44,7 +44,7 @@ struct JournalContents {
   size_t DamagedBytes = 0;
 };
 
-// The journal of the file with this key (JournalKeyOf), as it is now.
+// The journal of the file with this key (FileKeyOf), as it is now.
 JournalContents ReadJournal(const std::string& key);
 
 }  // namespace quor

@@ -99,7 +99,7 @@ Refusal AnotherDisk(const SavedChanges& changes) {
 void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedChanges& into) {
   into.OpenError = into.File.Open(path, access);
   into.Identity = IdentityOf(into.File);
-  into.Journal = ReadJournal(JournalKeyOf(path, into.File));
+  into.Journal = ReadJournal(FileKeyOf(path, into.File));
   // A damaged journal's records say nothing that may be acted on.
   if (!JournalRefusal(path, into)) into.Fates = FatesOf(into.Journal, into.File);
 }

@@ -8,7 +8,7 @@
 
 #include "core/page_file.h"
 #include "core/refusal.h"
-#include "features/journal/file_identity.h"
+#include "statefiles/file_key.h"
 #include "features/journal/journal_record.h"
 #include "features/journal/journal_store.h"
 

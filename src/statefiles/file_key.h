@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Which file a journal belongs to. A file has one journal whatever name it is
-// opened by; a block device's follows the disk, not the node that holds it now.
+// Which file the state kept of it (its journal, its markers) belongs to. A file
+// has one key whatever name it is opened by; a block device's follows the
+// disk, not the node that holds it now.
 #include <cstdint>
 #include <string>
 
@@ -9,13 +10,13 @@
 
 namespace quor {
 
-// The key of the journal of the file open as file (or, closed, named by path):
+// The key of the file open as file (or, closed, named by path):
 // its full canonical path, every link resolved, the last one too. A block
 // device's is the disk's identity where the system gives one: for a loop
 // device "loop:" and its backing file's path "@" its offset; for a disk
 // "disk:" and its WWID, its /dev/disk/by-id name or its serial; a partition
 // adds "#part" and its number.
-std::string JournalKeyOf(const std::string& path, const PageFile& file);
+std::string FileKeyOf(const std::string& path, const PageFile& file);
 
 // What a record of a write holds to tell this file from another at the same key.
 struct FileIdentity {

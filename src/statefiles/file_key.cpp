@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "features/journal/file_identity.h"
+#include "statefiles/file_key.h"
 
 #include <dirent.h>
 #include <sys/ioctl.h>
@@ -90,7 +90,7 @@ std::string DiskKey(dev_t rdev) {
 
 }  // namespace
 
-std::string JournalKeyOf(const std::string& path, const PageFile& file) {
+std::string FileKeyOf(const std::string& path, const PageFile& file) {
   struct stat info;
   const bool known = file.IsOpen() ? ::fstat(file.Descriptor(), &info) == 0 : ::stat(path.c_str(), &info) == 0;
   if (known && S_ISBLK(info.st_mode)) {
