@@ -15,7 +15,7 @@ namespace {
 using test::Session;
 using test::TempDir;
 
-// The second page as it shows, one text per window row.
+// The later pages as they show, one text per window row.
 constexpr std::string_view kSecondPage[16] = {
     "",
     "   Shift-F7      : search for hex bytes, as 7F 45 4C 46",
@@ -29,9 +29,27 @@ constexpr std::string_view kSecondPage[16] = {
     "                   32 and 64 bit, float, off",
     "   Ctrl-E        : byte order: little-endian, big-endian",
     "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
+    "                   or a block's sum, as u32 crc32",
     "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
     "",
+    "   F1: the next page; any other key closes",
+};
+constexpr std::string_view kThirdPage[16] = {
+    "",
+    "   Ctrl-K B/K    : the block begins/ends at the cursor",
+    "   Ctrl-K H      : hide the block, or show it again",
+    "   Ctrl-K C      : copy the block over the bytes from",
+    "                   the cursor",
+    "   Ctrl-K W      : write the block to a file",
+    "   Ctrl-K R      : read a file over the bytes from the",
+    "                   cursor",
+    "   Ctrl-K F      : fill the block with hex bytes, as DE AD",
+    "   Ctrl-K S      : the block's sums, CRC-32 to SHA-256",
+    "",
     "   Ctrl-N/Ctrl-R : with -c, next/previous difference",
+    "",
+    "",
+    "",
     "   F1: the first page again; any other key closes",
 };
 
@@ -69,19 +87,20 @@ TEST(HelpWindow, PictureWhileItWaits) {
 }
 
 // F1 inside the window turns to the keys the program has beyond the first
-// page, and back; the window and what lies outside it stay as they are.
-TEST(HelpWindow, F1TurnsToTheSecondPageAndBack) {
+// page, page by page, and back; the window and what lies outside it stay as they are.
+TEST(HelpWindow, F1TurnsThroughTheLaterPagesAndBack) {
   struct Case {
     const char* keys;
-    bool second;
-  } cases[] = {{"F1", false}, {"F1 F1", true}, {"F1 F1 F1", false}, {"F1 F1 F1 F1", true}};
+    const std::string_view* page;  // none: the design's
+  } cases[] = {{"F1", nullptr},           {"F1 F1", kSecondPage},          {"F1 F1 F1", kThirdPage},
+               {"F1 F1 F1 F1", nullptr},  {"F1 F1 F1 F1 F1", kSecondPage}};
   for (const auto& c : cases) {
     TempDir dir;
     Session run(c.keys);
     ASSERT_TRUE(run.Run(dir.Write("f.bin", test::CountingBytes(128))).ScriptRanOut) << c.keys;
-    if (c.second) {
+    if (c.page != nullptr) {
       for (int row = 6; row <= 21; ++row) {
-        EXPECT_EQ(run.Row(row, 8, 66), HelpRow(kSecondPage[row - 6])) << c.keys << " row " << row;
+        EXPECT_EQ(run.Row(row, 8, 66), HelpRow(c.page[row - 6])) << c.keys << " row " << row;
       }
     } else {
       EXPECT_EQ(run.Row(7, 8, 66), HelpRow(kHelpLines[0])) << c.keys;
@@ -98,17 +117,20 @@ TEST(HelpWindow, F1TurnsToTheSecondPageAndBack) {
   }
 }
 
-TEST(HelpWindow, SecondPageNamesTheKeysBeyondTheFirst) {
+TEST(HelpWindow, LaterPagesNameTheKeysBeyondTheFirst) {
   Session run;
   const auto pages = LaterHelpPages(run.Ed.Commands);
-  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages.size(), 2u);
   std::string page;
-  for (const auto line : pages[0]) {
-    EXPECT_LE(line.size(), 58u) << "a line as wide as the window would wrap: " << line;
-    page += std::string(line) + "\n";
+  for (const auto& later : pages) {
+    for (const auto line : later) {
+      EXPECT_LE(line.size(), 58u) << "a line as wide as the window would wrap: " << line;
+      page += std::string(line) + "\n";
+    }
   }
-  for (const char* key :
-       {"Shift-F7", "Shift-F8", "Ctrl-O", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-T", "Ctrl-E", "Ctrl-V", "Ctrl-N/Ctrl-R"}) {
+  for (const char* key : {"Shift-F7", "Shift-F8", "Ctrl-O", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-T", "Ctrl-E", "Ctrl-V",
+                          "Ctrl-K B/K", "Ctrl-K H", "Ctrl-K C", "Ctrl-K W", "Ctrl-K R", "Ctrl-K F", "Ctrl-K S",
+                          "Ctrl-N/Ctrl-R"}) {
     EXPECT_NE(page.find(std::string("   ") + key), std::string::npos) << key;
   }
   EXPECT_NE(page.find("?? for any byte"), std::string::npos);
@@ -153,8 +175,8 @@ TEST(HelpWindow, MoreLinesTakeMorePagesAGroupWhole) {
   struct Case {
     const char* keys;
     std::string_view line;  // the window's row 2 shows this page's second line
-  } cases[] = {{"F1 F1", kSecondPage[1]}, {"F1 F1 F1", "   a1"}, {"F1 F1 F1 F1", "   b1"},
-               {"F1 F1 F1 F1 F1", kHelpLines[0]}};
+  } cases[] = {{"F1 F1", kSecondPage[1]}, {"F1 F1 F1", kThirdPage[1]}, {"F1 F1 F1 F1", "   a1"},
+               {"F1 F1 F1 F1 F1", "   b1"}, {"F1 F1 F1 F1 F1 F1", kHelpLines[0]}};
   for (const Case& c : cases) {
     TempDir dir;
     Session shown(c.keys);
