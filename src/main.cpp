@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     quor::Quorlin run(console);
     run.Ed.State.ReadOnly = line.ReadOnly;
     run.Saves.Off = line.NoJournal;
+    if (line.JournalLimit >= 0) run.Saves.UndoLimit = line.JournalLimit;
     if (line.CompareWith) run.Compare.Start(std::move(other), *line.CompareWith, otherSize);
     try {
       quor::RunQuorlin(run, line.Argument);

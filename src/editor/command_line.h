@@ -2,6 +2,7 @@
 #pragma once
 // The command line: options, the one argument, and the texts printed for
 // --help, --version and bad usage.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ struct CommandLine {
   Action Do = Action::kRun;
   bool ReadOnly = false;
   bool NoJournal = false;
+  // --journal-limit: the most the undos of block writes may keep for one file; -1 when not given.
+  int64_t JournalLimit = -1;
   int RevertCount = 1;   // for kRevert: how many saves to undo
   std::optional<std::string> CompareWith;  // --compare: the file to compare against
   std::string Argument;  // file, directory or pattern; empty for the browser
