@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "features/places/marker_bytes.h"
 #include "features/places/places.h"
+#include "screen/frame.h"
 #include "screen/prompt_line.h"
 #include "screen/writers.h"
 
@@ -148,7 +149,8 @@ std::optional<int> ChooseMarker(Editor& ed, MarkerBook& book) {
     }
   }
   con.ConsoleSetWindow(1, 1, 80, 25);
-  con.TextAttr = kPlainAttr;
+  // The window lay over the rows' labels too, which only the frame draws.
+  DrawScreen(ed);
   if (refused) ed.Ui.Notice("The markers cannot be kept (" + ToScreenText(*refused) + ")");
   return result;
 }
