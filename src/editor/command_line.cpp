@@ -101,8 +101,8 @@ Editor keys:
   ESC       leave a prompt
   Ctrl-C    end at once, saving nothing
   Alt-1 .. Alt-0 work as F1 .. F10 where the terminal keeps function keys.
-  In the help window, F1 turns to a second page with the keys beyond the
-  first, and back; any other key closes the window.
+  In the help window, F1 turns to the next page of the keys beyond the
+  first, and back from the last; any other key closes the window.
 
 Browser keys:
   arrows    move the highlight
