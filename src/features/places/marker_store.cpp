@@ -26,13 +26,8 @@ StoredMarkers ReadMarkers(const std::string& key) {
   // said when one is set.
   std::string noPlace;
   if (StateFolder(noPlace).empty()) return stored;
-  Descriptor dir;
-  stored.Problem = OpenStateFolder(false, dir, stored.Where);
-  if (stored.Problem || dir.Get() < 0) return stored;
-  const std::string name = MarkerFileName(key);
-  stored.Where += "/" + name;
   Descriptor fd;
-  stored.Problem = OpenLockedPrivateFile(dir.Get(), name, false, kWhat, fd);
+  stored.Problem = OpenStateFileToRead(MarkerFileName(key), kWhat, fd, stored.Where);
   if (!stored.Problem && fd.Get() >= 0) stored.Problem = ReadFrom(fd.Get(), key, stored.Markers);
   return stored;
 }
