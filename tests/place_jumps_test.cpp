@@ -121,16 +121,24 @@ TEST_F(Places, AtIsLookedAtBeforeTheScreen) {
   EXPECT_FALSE(StartPlaceRefusal(dir.Path(), "0x1000")) << "a folder opens the browser: the chosen file decides";
   EXPECT_FALSE(StartPlaceRefusal(dir.PathOf("missing"), "0")) << "the editor says it cannot open it";
 
-  // The real quor on a terminal: a place the file has not ends it with 2 and
-  // the reason on standard error, before it takes the terminal.
-  test::PtyProcess::Options options;
-  options.Argv = {"sh", "-c", std::string(QUOR_BINARY) + " --at=end+1 " + path + " 2>&1"};
-  options.Env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
-  test::PtyProcess quor(options);
-  ASSERT_TRUE(quor.WaitExit(20000)) << quor.Output();
-  ASSERT_TRUE(WIFEXITED(quor.Status()));
-  EXPECT_EQ(WEXITSTATUS(quor.Status()), 2);
-  EXPECT_EQ(quor.Output(), "quor: --at=end+1: 0x1000 is past the end (0x1000)\r\n") << "no screen was drawn";
+  // The real quor on a terminal: a place the file has not, or a text that is
+  // none, ends it with 2 and the reason on standard error, before it takes the
+  // terminal.
+  const struct {
+    const char* at;
+    const char* said;
+  } refused[] = {{"end+1", "0x1000 is past the end (0x1000)"}, {"0xZZ", "not understood: 0xZZ"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.at);
+    test::PtyProcess::Options options;
+    options.Argv = {"sh", "-c", std::string(QUOR_BINARY) + " --at=" + c.at + " " + path + " 2>&1"};
+    options.Env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
+    test::PtyProcess quor(options);
+    ASSERT_TRUE(quor.WaitExit(20000)) << quor.Output();
+    ASSERT_TRUE(WIFEXITED(quor.Status()));
+    EXPECT_EQ(WEXITSTATUS(quor.Status()), 2);
+    EXPECT_EQ(quor.Output(), "quor: --at=" + std::string(c.at) + ": " + c.said + "\r\n") << "no screen was drawn";
+  }
 }
 
 // The pointer 10 02 00 00 00 00 00 00 at 0x100, read by the value row's view

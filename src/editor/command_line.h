@@ -14,7 +14,8 @@ inline constexpr std::string_view kUsageLine =
     "Usage: quor [-r] [-c OTHER] [-a EXPR] [--base=ADDR] [--no-journal]\n"
     "            [--] [FILE | DIRECTORY | PATTERN]\n"
     "       quor --history | --revert[=N] | --patch | --markers [--] FILE";
-// The exit code of bad usage: an unknown option or a second argument.
+// The exit code of bad usage: an unknown option, a second argument, or a place
+// --at names that the file does not have.
 constexpr int kBadUsageExitCode = 2;
 
 struct CommandLine {
