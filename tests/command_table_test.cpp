@@ -166,6 +166,29 @@ TEST(CommandTable, APrefixShowsItsChoicesUntilTheSecondKey) {
   EXPECT_EQ(run.Row(23, 3, 78), "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit  ");
 }
 
+// Two features' rows under one prefix: the label is the first prefix row's,
+// a choice may stand for several rows, and a line too wide for row 23 takes
+// one blank between its choices instead of two.
+TEST(CommandTable, APrefixsChoicesAreOneLineThatFitsRow23) {
+  const PcKey ctrlK = Plain(CtrlKey('K'));
+  const auto choice = [&](char second, std::string_view summary) {
+    return Command{AfterPrefix(ctrlK, second), kNeedsNothing, [](Editor&) {}, "", "", summary};
+  };
+  CommandTable table;
+  table.Add({{PrefixKey(ctrlK), kNeedsNothing, {}, "", "", "Block:"}, choice('B', "B begin"), choice('K', "K end"),
+             choice('H', "H hide"), choice('C', "C copy"), choice('W', "W write"), choice('R', "R read"),
+             choice('F', "F fill")});
+  EXPECT_EQ(table.ChoicesAfter(ctrlK), "Block: B begin  K end  H hide  C copy  W write  R read  F fill");
+  table.Add({{PrefixKey(ctrlK), kNeedsNothing, {}, "", "", "Marks:"}, choice('S', "S sums"), choice('0', "0-9 marker"),
+             choice('1', ""), choice('2', "")});
+  const std::string line = table.ChoicesAfter(ctrlK);
+  EXPECT_EQ(line, "Block: B begin K end H hide C copy W write R read F fill S sums 0-9 marker");
+  EXPECT_LE(line.size(), kChoicesWidth);
+  EXPECT_EQ(table.ChoicesAfter(ctrlK, 200),
+            "Block: B begin  K end  H hide  C copy  W write  R read  F fill  S sums  0-9 marker")
+      << "two blanks wherever they fit";
+}
+
 TEST(CommandTable, ASecondKeyChecksItsCommandsNeeds) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", std::string(300, '.'));
