@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     case quor::CommandLine::Action::kRevert:
     case quor::CommandLine::Action::kPatch:
     case quor::CommandLine::Action::kMarkers:
+    case quor::CommandLine::Action::kSet:
+    case quor::CommandLine::Action::kApply:
       return quor::RunJournalCommand(line, std::cout, std::cerr);
     case quor::CommandLine::Action::kRun:
       break;

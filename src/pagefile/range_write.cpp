@@ -228,6 +228,18 @@ WriteResult WriteRange(const PageFile& file, const std::string& path, ByteRange 
   return RangeWriter(file, path, range, source, keeper).Run(between);
 }
 
+std::vector<ByteRange> JoinNear(const std::vector<ByteRange>& ranges) {
+  std::vector<ByteRange> joined;
+  for (const ByteRange& r : ranges) {
+    if (!joined.empty() && r.Offset - (joined.back().Offset + joined.back().Length) <= static_cast<int64_t>(kRangeChunk)) {
+      joined.back().Length = r.Offset + r.Length - joined.back().Offset;
+    } else {
+      joined.push_back(r);
+    }
+  }
+  return joined;
+}
+
 std::string RangePlace(std::string_view operation, int64_t offset) {
   char at[32];
   std::snprintf(at, sizeof at, "0x%llX", static_cast<unsigned long long>(offset));
