@@ -19,8 +19,8 @@ inline constexpr std::string_view kUsageLine =
     "            [--] [FILE | DIRECTORY | PATTERN]\n"
     "       quor --history | --revert[=N] [--force] | --markers [--] FILE\n"
     "       quor --patch [--format=xxd|ips|bps] [--] FILE\n"
-    "       quor --set OFFSET=HEX... [--expect OFFSET=HEX...] [--dry-run] [--force] FILE\n"
-    "       quor --apply PATCH [--expect OFFSET=HEX...] [--dry-run] [--force] FILE";
+    "       quor --set OFFSET=HEX... | --apply PATCH [--expect OFFSET=HEX...]\n"
+    "            [--dry-run] [--force] [--] FILE";
 // The exit code of bad usage: an unknown option, a second argument, or a place
 // --at names that the file does not have.
 constexpr int kBadUsageExitCode = 2;
