@@ -111,7 +111,7 @@ TEST(Startup, ReadOnlyFileOpensViewOnlyWithTheReason) {
     std::string wrong;
     if (out.Stopped || !out.ScriptRanOut) wrong += "stopped: " + out.Report + "; ";
     if (!run.Ed.State.ReadOnly) wrong += "not view-only; ";
-    if (run.Row(23, 3, 69) != "Opened for viewing only: it cannot be written (Permission denied).") {
+    if (run.Row(23, 3, 68) != "Opened for viewing only: it cannot be written (Permission denied).") {
       wrong += "row 23: " + run.Row(23);
     }
     return wrong;
