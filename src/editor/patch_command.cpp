@@ -66,8 +66,8 @@ Refusal ReadPatchFile(const std::string& name, std::string& bytes) {
 
 std::string KindName(PatchKind kind) {
   switch (kind) {
-    case PatchKind::kIps: return "IPS patch";
-    case PatchKind::kBps: return "BPS patch";
+    case PatchKind::kIps: return "an IPS patch";
+    case PatchKind::kBps: return "a BPS patch";
     case PatchKind::kXxd: break;
   }
   return "xxd lines";
@@ -159,11 +159,11 @@ class PatchCommand {
     const PatchKind kind = KindOf(patch);
     PatchRecords records = ReadPatch(patch, length_, read);
     if (!records.Records) {
-      return Refused("quor: the " + KindName(kind) + " " + name + " cannot be applied: " + records.Refusal +
+      return Refused("quor: " + name + " (" + KindName(kind) + ") cannot be applied: " + records.Refusal +
                      std::string(kNothing));
     }
     writes = std::move(*records.Records);
-    label_ = "--apply " + KindName(kind) + " " + line_.PatchFile.substr(line_.PatchFile.rfind('/') + 1);
+    label_ = "--apply " + line_.PatchFile.substr(line_.PatchFile.rfind('/') + 1);
     return 0;
   }
 
