@@ -212,6 +212,9 @@ TEST_F(Devices, TheChecksReadTheDeviceNotAStaleCache) {
   const std::string image = dir.Write("disk.img", test::CountingBytes(64 * 1024));
   LoopDevice loop(image);
   if (loop.Device().empty()) GTEST_SKIP() << loop.Reason();
+  // Held open, as a file system or another program holds it: the cache outlives each command.
+  const int holder = ::open(loop.Device().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
   ASSERT_EQ(Quor({"--set", "0x10=AA", loop.Device()}).ExitCode, 0);
   ASSERT_EQ(BytesAt(loop.Device(), 0x10, 1), "\xAA") << "the device's cache holds the byte";
   // Another writer, under the device: the image itself.
@@ -227,6 +230,7 @@ TEST_F(Devices, TheChecksReadTheDeviceNotAStaleCache) {
   const Ran revert = Quor({"--revert", loop.Device()});
   EXPECT_EQ(revert.ExitCode, 1);
   EXPECT_NE(revert.Err.find("no longer those it wrote"), std::string::npos) << revert.Err;
+  ::close(holder);
   loop.Detach();
   EXPECT_EQ(BytesAt(image, 0x10, 1), "\x55");
   EXPECT_EQ(BytesAt(image, 0x20, 1), " ");

@@ -152,6 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"no_equals", {"--expect", "0x10", "--set", "0=00"}, "", 2,
                 "quor: --expect: '0x10' is not OFFSET=HEX, as 0x1F400=74 05\n"},
         Refused{"expect_alone", {"--expect", "0=00"}, "", 2, "quor: --expect needs --set or --apply\n"},
+        Refused{"dry_run_alone", {"--dry-run"}, "", 2, "quor: --dry-run needs --set or --apply\n"},
+        Refused{"force_with_history", {"--force", "--history"}, "", 2,
+                "quor: --force needs --set, --apply or --revert\n"},
+        Refused{"format_alone", {"--format=ips"}, "", 2, "quor: --format needs --patch\n"},
+        Refused{"format_unknown", {"--patch", "--format=zip"}, "", 2,
+                "quor: --format takes xxd, ips or bps, not 'zip'\n"},
+        Refused{"view_only_set", {"-r", "--set", "0=00"}, "", 2, "quor: -r cannot go with --set\n"},
+        Refused{"patch_missing", {"--apply", "{patch}.gone"}, "", 1,
+                "quor: cannot read the patch {patch}.gone: No such file or directory" + kNothing},
         Refused{"set_and_apply", {"--set", "0=00", "--apply", "{patch}"}, "", 2,
                 "quor: --set and --apply cannot go together\n"},
         Refused{"ips_past_the_end", {"--apply", "{patch}"}, IpsMaker().Record(0x12A, "abc").End(), 1,
@@ -198,6 +207,17 @@ TEST_F(PatchCommands, EachFormOfTheNetChangeAppliedToTheOriginalGivesTheFile) {
     EXPECT_EQ(applied.ExitCode, 0) << applied.Err;
     EXPECT_EQ(test::ReadAll(copy), patched);
   }
+}
+
+// IPS addresses 16 MiB: a change beyond refuses the form, and prints nothing.
+TEST_F(PatchCommands, IpsRefusesAChangePastSixteenMebibytes) {
+  const std::string big = dir.Sparse("big.bin", (16 << 20) + 16);
+  ASSERT_EQ(Quor({"--set", "0x10=01", "--set", "0x1000000=02", big}).ExitCode, 0);
+  const Printed ips = Quor({"--patch", "--format=ips", big});
+  EXPECT_EQ(ips.ExitCode, 1);
+  EXPECT_EQ(ips.Out, "");
+  EXPECT_EQ(ips.Err, "quor: no IPS patch of " + big + ": IPS cannot address past 16 MiB (a change at 0x1000000).\n");
+  EXPECT_EQ(Quor({"--patch", "--format=bps", big}).ExitCode, 0);
 }
 
 // xxd's own dumps of the patched file, in its groupings, apply to the original.
