@@ -157,10 +157,12 @@ Saving: a changed page is written when you leave it (another page, a search,
 a go-to or F10) and answer Y to "Save changes? Y/N:". Ctrl-K C, R and F
 write beyond the page: after the page's own question they ask for the write
 itself, with its extent, and write it in pieces (ESC stops between them).
-Nothing else writes to the file, and its length never changes. Each save and
-each block write is first recorded in the file's journal in
-$XDG_STATE_HOME/quorlin (~/.local/state/quorlin); --revert undoes a block
-write whole.
+Nothing else in the editor writes to the file, and its length never changes.
+Each save, block write, --set and --apply is first recorded in the file's
+journal in $XDG_STATE_HOME/quorlin (~/.local/state/quorlin); --revert undoes a
+block write, a --set or an --apply whole. Before writing to a block device
+that is mounted or in use, the editor asks and the commands refuse (unless
+--force). A read-only device or a file that cannot be written opens view-only.
 
 Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")

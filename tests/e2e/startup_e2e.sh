@@ -9,7 +9,7 @@ start_quor
 wait_for "┌"   # the browser's box
 escape
 expect_exit 0
-expect_stderr "Usage: QUOR <filename>"
+expect_stderr "quor: Usage: QUOR <filename>"
 expect_restored
 
 # A missing file cannot be opened.
@@ -23,7 +23,7 @@ start_quor "$E2E_TMP"
 wait_for "F10:Drive"
 escape
 expect_exit 0
-expect_stderr "Usage: QUOR <filename>"
+expect_stderr "quor: Usage: QUOR <filename>"
 expect_restored
 
 # A listed directory that has gone meanwhile stops the program with the runtime
