@@ -184,6 +184,12 @@ TEST_F(Devices, AReadOnlyDeviceOpensViewOnlyWithTheReason) {
   EXPECT_TRUE(out.ScriptRanOut) << out.Report;
   EXPECT_TRUE(run.Ed.State.ReadOnly);
   EXPECT_EQ(run.Row(23, 3, 51), "Opened for viewing only: the device is read-only.");
+  // The commands refuse it before anything is kept.
+  const Ran set = Quor({"--set", "0=01", loop.Device()});
+  EXPECT_EQ(set.ExitCode, 1);
+  EXPECT_EQ(set.Err, "quor: " + loop.Device() + " is set read-only, so nothing was written.\n");
+  EXPECT_EQ(Quor({"--history", loop.Device()}).Out.rfind("No saves of ", 0), 0u) << "an entry was kept";
+  EXPECT_EQ(BytesAt(loop.Device(), 0, 1), std::string(1, '\0'));
 }
 
 // Row 25 shows the device's sector size and the cursor's sector where the

@@ -318,7 +318,8 @@ TEST(Bps, ACopyFromAFewBytesBackRepeatsThem) {
   for (const size_t period : {size_t{1}, size_t{3}, size_t{4096}}) {
     SCOPED_TRACE(period);
     BpsMaker p(source);
-    p.SourceRead(5).TargetRead(RandomBytes(period, 17)).TargetCopy(5, 600000).SourceRead(source.size() - 600005 - period);
+    p.SourceRead(5).TargetRead(RandomBytes(period, 17)).TargetCopy(5, 600000);
+    p.SourceRead(source.size() - 600005 - period);
     const PatchRecords read = ApplyBps(p.End(), static_cast<int64_t>(source.size()), Reader(source));
     ASSERT_TRUE(read.Records) << read.Refusal;
     EXPECT_TRUE(Applied(source, *read.Records) == p.Target);

@@ -102,6 +102,9 @@ class PatchCommand {
     }
     const PageFile& file = changes_.File;
     if (const int error = file.Length(length_); error != 0) return Refused(Failed("length of the file", error));
+    if (!line_.DryRun && ReadOnlyDevice(file)) {
+      return Refused("quor: " + shown_ + " is set read-only" + std::string(kNothing));
+    }
     if (!line_.DryRun && IsBlockDevice(file)) {
       if (!line_.Force) {
         if (const Refusal use = DeviceInUse(file)) {
@@ -111,7 +114,9 @@ class PatchCommand {
       }
     }
     // What the checks read must be the device's bytes, not a cache older than them.
-    if (const int error = DropDeviceCache(file); error != 0) return Refused(Failed("flush of the device's cache", error));
+    if (const int error = DropDeviceCache(file); error != 0) {
+      return Refused(Failed("flush of the device's cache", error));
+    }
     const ReadBytes read = [&file](int64_t offset, std::span<uint8_t> into) { return ReadAt(file, offset, into); };
     std::vector<PatchRecord> writes;
     if (const int code = Writes(read, writes); code != 0) return code;

@@ -231,7 +231,8 @@ WriteResult WriteRange(const PageFile& file, const std::string& path, ByteRange 
 std::vector<ByteRange> JoinNear(const std::vector<ByteRange>& ranges) {
   std::vector<ByteRange> joined;
   for (const ByteRange& r : ranges) {
-    if (!joined.empty() && r.Offset - (joined.back().Offset + joined.back().Length) <= static_cast<int64_t>(kRangeChunk)) {
+    const int64_t gap = joined.empty() ? 0 : r.Offset - (joined.back().Offset + joined.back().Length);
+    if (!joined.empty() && gap <= static_cast<int64_t>(kRangeChunk)) {
       joined.back().Length = r.Offset + r.Length - joined.back().Offset;
     } else {
       joined.push_back(r);

@@ -60,7 +60,9 @@ class ChangeSink {
       case PatchKind::kIps: return Put(WriteIps(runs_, FileReader(file)));
       case PatchKind::kBps: break;
     }
-    if (unknownBefore_) return "a fill was kept without the bytes from before it, so the original's CRC-32 is not known";
+    if (unknownBefore_) {
+      return "a fill was kept without the bytes from before it, so the original's CRC-32 is not known";
+    }
     // The original can no longer be read: its CRC-32 comes from the file as it
     // is now with the journal's new bytes in their places (the target's), and
     // the changed bytes' old and new values across it.
