@@ -308,9 +308,6 @@ int RevertSaves(const std::string& path, int count, std::ostream& out, std::ostr
     return refused(Which(*saves.front()) + "cannot open " + PathText(path) + ": " + OpenErrorText(changes.OpenError) +
                    ".\n");
   }
-  if (ReadOnlyDevice(changes.File)) {
-    return refused(Which(*saves.front()) + PathText(path) + " is set read-only" + kUnchanged);
-  }
   if (!force) {
     if (const Refusal use = DeviceInUse(changes.File)) {
       return refused(Which(*saves.front()) + ScreenTextForLocale(ToScreenText(*use)) + " (--force writes anyway)" +
