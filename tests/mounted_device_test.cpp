@@ -7,12 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "editor/command_line.h"
-#include "editor/journal_command.h"
+#include "command_support.h"
 #include "support/loop_device.h"
 #include "support/scoped_env.h"
 #include "support/session.h"
@@ -24,6 +22,8 @@ namespace {
 using test::LoopDevice;
 using test::RunProgram;
 using test::TempDir;
+using Ran = test::Printed;
+using test::Quor;
 
 // A file system mounted at a folder, unmounted however the test ends.
 class Mounted {
@@ -54,24 +54,6 @@ class Mounted {
   std::string reason_;
   bool mounted_ = false;
 };
-
-struct Ran {
-  int ExitCode;
-  std::string Out, Err;
-};
-
-// quor with these arguments, in this process, as main runs a command.
-Ran Quor(std::vector<std::string> args) {
-  args.insert(args.begin(), "quor");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const CommandLine line = ParseCommandLine(static_cast<int>(args.size()), argv.data());
-  if (line.Do == CommandLine::Action::kBadUsage) return {kBadUsageExitCode, "", line.Error};
-  std::ostringstream out, err;
-  const int code = RunJournalCommand(line, out, err);
-  return {code, out.str(), err.str()};
-}
 
 std::string BytesAt(const std::string& path, off_t offset, size_t count) {
   std::string bytes(count, '\0');

@@ -7,12 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "editor/command_line.h"
-#include "editor/journal_command.h"
+#include "command_support.h"
 #include "journal_support.h"
 #include "support/loop_device.h"
 #include "patchfile_support.h"
@@ -27,19 +25,7 @@ using patch_test::Bytes;
 using patch_test::IpsMaker;
 using test::CountingBytes;
 using test::Printed;
-
-// quor with these arguments, in this process: bad usage as main reports it.
-Printed Quor(std::vector<std::string> args) {
-  args.insert(args.begin(), "quor");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const CommandLine line = ParseCommandLine(static_cast<int>(args.size()), argv.data());
-  if (line.Do == CommandLine::Action::kBadUsage) return {kBadUsageExitCode, "", line.Error + "\n"};
-  std::ostringstream out, err;
-  const int code = RunJournalCommand(line, out, err);
-  return {code, test::WithoutTimes(out.str()), err.str()};
-}
+using test::Quor;
 
 std::string AsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 

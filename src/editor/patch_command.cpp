@@ -18,6 +18,7 @@
 #include "features/patches/byte_settings.h"
 #include "features/patches/patch_plan.h"
 #include "pagefile/device_use.h"
+#include "pagefile/range_write.h"
 #include "patchfile/patch_kind.h"
 #include "patchfile/patch_text.h"
 #include "patchfile/xxd_lines.h"
@@ -29,18 +30,6 @@ namespace {
 constexpr std::string_view kNothing = ", so nothing was written.\n";
 // A patch is read whole; a patch file larger than this is no patch of ours.
 constexpr int64_t kMostPatchBytes = int64_t{1} << 31;
-
-int ReadAt(const PageFile& file, int64_t offset, std::span<uint8_t> into) {
-  for (size_t got = 0; got < into.size();) {
-    const ssize_t n = ::pread(file.Descriptor(), into.data() + got, into.size() - got,
-                              static_cast<off_t>(offset + static_cast<int64_t>(got)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    got += static_cast<size_t>(n);
-  }
-  return 0;
-}
 
 // The patch file's bytes, or the reason they cannot be had.
 Refusal ReadPatchFile(const std::string& name, std::string& bytes) {
@@ -117,7 +106,7 @@ class PatchCommand {
     if (const int error = DropDeviceCache(file); error != 0) {
       return Refused(Failed("flush of the device's cache", error));
     }
-    const ReadBytes read = [&file](int64_t offset, std::span<uint8_t> into) { return ReadAt(file, offset, into); };
+    const ReadBytes read = [&file](int64_t offset, std::span<uint8_t> into) { return ReadBytesAt(file, offset, into); };
     std::vector<PatchRecord> writes;
     if (const int code = Writes(read, writes); code != 0) return code;
     const int64_t sectorSize = SectorSize();

@@ -228,6 +228,18 @@ WriteResult WriteRange(const PageFile& file, const std::string& path, ByteRange 
   return RangeWriter(file, path, range, source, keeper).Run(between);
 }
 
+int ReadBytesAt(const PageFile& file, int64_t offset, std::span<uint8_t> into) {
+  for (size_t got = 0; got < into.size();) {
+    const ssize_t n = ::pread(file.Descriptor(), into.data() + got, into.size() - got,
+                              static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 std::vector<ByteRange> JoinNear(const std::vector<ByteRange>& ranges) {
   std::vector<ByteRange> joined;
   for (const ByteRange& r : ranges) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ using BetweenPieces = std::function<bool(int64_t done)>;
 // read and kept first, and written only if its bytes are still those kept.
 WriteResult WriteRange(const PageFile& file, const std::string& path, ByteRange range, const RangeSource& source,
                        FrameKeeper* keeper, const BetweenPieces& between);
+
+// Fills into with the file's bytes from offset: 0, or the errno of the
+// failure (EIO where the file ends first).
+int ReadBytesAt(const PageFile& file, int64_t offset, std::span<uint8_t> into);
 
 // Ranges in order of offset, none overlapping, joined where they lie closer
 // than a chunk: a write of runs far apart reads only the stretches near them.

@@ -22,6 +22,7 @@
 #include "patchfile/bps_patch.h"
 #include "patchfile/ips_patch.h"
 #include "patchfile/xxd_lines.h"
+#include "pagefile/range_write.h"
 #include "features/journal/journal_commands.h"
 #include "features/journal/journal_store.h"
 #include "features/journal/range_frames.h"
@@ -77,17 +78,7 @@ class ChangeSink {
   static constexpr size_t kHeld = size_t{1} << 20;
 
   static ReadBytes FileReader(const PageFile& file) {
-    return [&file](int64_t offset, std::span<uint8_t> into) {
-      for (size_t got = 0; got < into.size();) {
-        const ssize_t n = ::pread(file.Descriptor(), into.data() + got, into.size() - got,
-                                  static_cast<off_t>(offset + static_cast<int64_t>(got)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        got += static_cast<size_t>(n);
-      }
-      return 0;
-    };
+    return [&file](int64_t offset, std::span<uint8_t> into) { return ReadBytesAt(file, offset, into); };
   }
 
   // The CRC-32 of the file read a piece at a time, the runs' new bytes laid over it.

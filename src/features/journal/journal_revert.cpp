@@ -84,18 +84,6 @@ void Overlay(const std::vector<Undo>& planned, int64_t from, size_t count, uint8
   }
 }
 
-int ReadFile(const PageFile& file, int64_t from, size_t count, uint8_t* bytes) {
-  for (size_t got = 0; got < count;) {
-    const ssize_t n =
-        ::pread(file.Descriptor(), bytes + got, count - got, static_cast<off_t>(from + static_cast<int64_t>(got)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    got += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // Whether every byte of `now` is the run's old or new value there.
 bool OldOrNew(const RangeFrames& frames, const FrameRef& run, int64_t from, std::span<const uint8_t> now,
               std::vector<uint8_t>& old, std::vector<uint8_t>& fresh, int& error) {
@@ -172,7 +160,7 @@ Refusal PlanRange(const std::string& path, const SavedChanges& changes, const Jo
   std::vector<uint8_t> now, old, fresh;
   for (const FrameRef& run : undo.Range->Frames.Runs()) {
     now.resize(run.Count);
-    if (const int error = ReadFile(changes.File, run.Offset, run.Count, now.data()); error != 0) {
+    if (const int error = ReadBytesAt(changes.File, run.Offset, {now.data(), run.Count}); error != 0) {
       return which + RangePlace("read", run.Offset) + ": " + std::strerror(error) + kUnchanged;
     }
     Overlay(planned, run.Offset, run.Count, now.data());
