@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     case quor::CommandLine::Action::kPatch:
       if (line.Format != quor::PatchKind::kXxd && ::isatty(STDOUT_FILENO)) {
         // A binary patch on a terminal would be read as its control sequences.
-        std::fprintf(stderr, "quor: a %s patch is binary: send standard output to a file (> FILE.%s)\n",
-                     line.Format == quor::PatchKind::kIps ? "IPS" : "BPS",
-                     line.Format == quor::PatchKind::kIps ? "ips" : "bps");
+        const bool ips = line.Format == quor::PatchKind::kIps;
+        std::fprintf(stderr, "quor: %s patch is binary: send standard output to a file (> FILE.%s)\n",
+                     ips ? "an IPS" : "a BPS", ips ? "ips" : "bps");
         return 1;
       }
       return quor::RunJournalCommand(line, std::cout, std::cerr);

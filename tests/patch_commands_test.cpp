@@ -13,6 +13,7 @@
 #include "command_support.h"
 #include "journal_support.h"
 #include "support/loop_device.h"
+#include "support/pty_process.h"
 #include "patchfile_support.h"
 #include "support/session.h"
 #include "support/temp_files.h"
@@ -204,6 +205,17 @@ TEST_F(PatchCommands, IpsRefusesAChangePastSixteenMebibytes) {
   EXPECT_EQ(ips.Out, "");
   EXPECT_EQ(ips.Err, "quor: no IPS patch of " + big + ": IPS cannot address past 16 MiB (a change at 0x1000000).\n");
   EXPECT_EQ(Quor({"--patch", "--format=bps", big}).ExitCode, 0);
+}
+
+// A binary patch is not written to a terminal, where its bytes would be taken
+// for control sequences.
+TEST_F(PatchCommands, ABinaryPatchIsNotWrittenToATerminal) {
+  ASSERT_EQ(Quor({"--set", "0x10=01", path}).ExitCode, 0);
+  test::PtyProcess quor({{QUOR_BINARY, "--patch", "--format=ips", path}, {{"XDG_STATE_HOME", state.Path()}}});
+  ASSERT_TRUE(quor.WaitExit(20000));
+  EXPECT_TRUE(WIFEXITED(quor.Status()) && WEXITSTATUS(quor.Status()) == 1) << quor.Status();
+  EXPECT_NE(quor.Output().find("quor: an IPS patch is binary"), std::string::npos) << quor.Output();
+  EXPECT_EQ(quor.Output().find("PATCH"), std::string::npos) << quor.Output();
 }
 
 // xxd's own dumps of the patched file, in its groupings, apply to the original.
