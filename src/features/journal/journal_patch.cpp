@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
-#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -43,6 +43,9 @@ class ChangeSink {
   // A byte whose value from before is not known (a fill kept without its
   // bytes from before) counts as changed.
   void Add(int64_t offset, std::optional<uint8_t> before, uint8_t after) {
+    // One byte past what IPS addresses is enough for its refusal; the rest need not be held.
+    if (form_ == PatchKind::kIps && pastIps_) return;
+    pastIps_ = offset >= kIpsReach;
     if (!runs_.empty() && runs_.back().Offset + static_cast<int64_t>(runs_.back().New.size()) == offset) {
       runs_.back().Old.push_back(before.value_or(static_cast<uint8_t>(~after)));
       runs_.back().New.push_back(after);
@@ -76,6 +79,7 @@ class ChangeSink {
 
  private:
   static constexpr size_t kHeld = size_t{1} << 20;
+  static constexpr int64_t kIpsReach = int64_t{1} << 24;
 
   static ReadBytes FileReader(const PageFile& file) {
     return [&file](int64_t offset, std::span<uint8_t> into) { return ReadBytesAt(file, offset, into); };
@@ -133,6 +137,7 @@ class ChangeSink {
   std::vector<ChangeRun> runs_;
   size_t held_ = 0;
   bool unknownBefore_ = false;
+  bool pastIps_ = false;
 };
 
 // A stretch of the file that one written record covers, and where its bytes
@@ -213,7 +218,6 @@ class NetChange {
     std::sort(ends.begin(), ends.end());
     std::set<std::pair<size_t, size_t>> covering;  // by order, then stretch
     const auto key = [this](size_t k) { return std::pair{stretches_[k].Order, k}; };
-    
     size_t s = 0, e = 0;
     while (e < ends.size()) {
       const int64_t at = s < starts.size() ? std::min(starts[s].first, ends[e].first) : ends[e].first;
