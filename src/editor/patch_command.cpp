@@ -175,8 +175,12 @@ class PatchCommand {
     const ByteRange extent = plan.Extent();
     const PlanSource source(plan);
     const int64_t limit = line_.JournalLimit >= 0 ? line_.JournalLimit : kDefaultUndoLimit;
-    const EntryWrite made =
-        WriteAsOneEntry(changes_.File, path_, extent, plan.Stretches(), source, label_, 2 * plan.Bytes(), limit);
+    // A run kept for the undo reaches from the first byte that changes in a
+    // chunk to the last: at most the stretches' bytes, before and after.
+    const std::vector<ByteRange> stretches = plan.Stretches();
+    int64_t undoBytes = 0;
+    for (const ByteRange& stretch : stretches) undoBytes += 2 * stretch.Length;
+    const EntryWrite made = WriteAsOneEntry(changes_.File, path_, extent, stretches, source, label_, undoBytes, limit);
     if (made.Refused) return Refused("quor: " + shown_ + ": " + *made.Refused + std::string(kNothing));
     const WriteResult& result = made.Result;
     if (result.What != WriteResult::Outcome::kWritten) {
