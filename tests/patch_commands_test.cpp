@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"no_equals", {"--expect", "0x10", "--set", "0=00"}, "", 2,
                 "quor: --expect: '0x10' is not OFFSET=HEX, as 0x1F400=74 05\n"},
         Refused{"expect_alone", {"--expect", "0=00"}, "", 2, "quor: --expect needs --set or --apply\n"},
+        Refused{"undo_past_the_limit", {"--journal-limit=16", "--set", "0=00 01 02 03 04 05 06 07 FF"}, "", 1,
+                "quor: {file}: it could not be undone ("},
         Refused{"dry_run_alone", {"--dry-run"}, "", 2, "quor: --dry-run needs --set or --apply\n"},
         Refused{"force_with_history", {"--force", "--history"}, "", 2,
                 "quor: --force needs --set, --apply or --revert\n"},
