@@ -117,6 +117,21 @@ SearchEnd SearchRestOfFile(Editor& ed, size_t blockBytes, int workers) {
   return WalkAndPlaceCursor(ed, search, -1, s.FileSize - 1);
 }
 
+SearchFind FindForwardFrom(Editor& ed, int64_t from, size_t blockBytes, int workers) {
+  PieceSearch search(ed, WalkDirection::kForward, blockBytes, workers);
+  const int64_t startLimit = ed.State.FileSize - search.reach;
+  search.setup.From = from;
+  search.setup.NextRun = [&](int64_t at) { return search.extents.From(at, startLimit); };
+  const ReadAhead advice(ed.File.Descriptor(), WalkDirection::kForward);
+  const WalkOutcome outcome = WalkInPieces(ed, search.setup);
+  switch (outcome.What) {
+    case WalkOutcome::Kind::kFound: return {SearchEnd::kFound, outcome.At};
+    case WalkOutcome::Kind::kStopped: return {SearchEnd::kStopped, outcome.At};
+    case WalkOutcome::Kind::kFailed: RuntimeErrorStop(outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
+    default: return {};
+  }
+}
+
 SearchEnd SearchFileBackward(Editor& ed, size_t blockBytes, int workers) {
   auto& s = ed.State;
   PieceSearch search(ed, WalkDirection::kBackward, blockBytes, workers);
