@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+// A replace from the cursor on: each match marked and asked for in turn, Y and
+// N through the page in memory and its save question, A through one write of
+// a range from the match on.
+#include <algorithm>
+#include <string>
+
+#include "core/cursor.h"
+#include "core/editor.h"
+#include "features/replace/match_count.h"
+#include "features/replace/replace.h"
+#include "features/replace/replace_source.h"
+#include "navigation/place_cursor.h"
+#include "pagefile/page_access.h"
+#include "pagefile/range_save.h"
+#include "pagefile/range_write.h"
+#include "pagefile/save_offer.h"
+#include "screen/frame.h"
+#include "screen/page_view.h"
+#include "search/block_search.h"
+#include "search/hex_search.h"
+#include "search/not_found.h"
+
+namespace quor {
+namespace {
+
+constexpr std::string_view kQuestion = "Replace? Y/N/A/ESC:";
+// The texts in the journal's listing.
+constexpr size_t kLabelText = 24;
+
+// Replacements made: those in pages that have gone to the file, and those in
+// the page in memory, whose save question decides.
+struct Tally {
+  int64_t Saved = 0;
+  int64_t InPage = 0;
+  int64_t Total() const { return Saved + InPage; }
+};
+
+enum class Left { kLeft, kDropped, kStayed };
+
+// Whether the file holds the page in memory as it is now: it was saved.
+bool FileHoldsPage(Editor& ed) {
+  const auto& s = ed.State;
+  Page onDisk{};
+  int got = 0;
+  if (const int error = ed.File.ReadPage(s.LoadedPage, onDisk, s.PageLength, got); error != 0) {
+    RuntimeErrorStop(error, PagePlace("read", s.LoadedPage));
+  }
+  return got == s.PageLength && std::equal(onDisk.begin(), onDisk.begin() + got, s.PageBuffer.begin());
+}
+
+// The page's save question, when it was changed; afterwards the page in
+// memory is the file's. The replacements in it count once it is saved.
+Left LeavePage(Editor& ed, Tally& tally) {
+  Left left = Left::kLeft;
+  if (PageChanged(ed.State)) {
+    if (OfferSave(ed) != SaveOutcome::kGoOn) return Left::kStayed;
+    if (!FileHoldsPage(ed)) left = Left::kDropped;
+    ReloadPage(ed);
+  }
+  tally.Saved += left == Left::kLeft ? tally.InPage : 0;
+  tally.InPage = 0;
+  return left;
+}
+
+// The cursor onto the match, through the page's question when it lies on another page.
+bool GoToMatch(Editor& ed, int64_t at, Tally& tally) {
+  auto& s = ed.State;
+  if (at / PAGE_SIZE != s.LoadedPage) {
+    if (LeavePage(ed, tally) == Left::kStayed) return false;
+    if (!PlaceCursorAt(ed, at)) return false;
+  }
+  MoveCursorTo(s, static_cast<int>(at % PAGE_SIZE));
+  return true;
+}
+
+// The page with the match marked and the cursor on it, as the command loop draws it.
+void ShowMatch(Editor& ed) {
+  auto& s = ed.State;
+  DrawPage(ed, s.PageBuffer);
+  ShowTitleBar(ed);
+  DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
+  ShowPosition(ed);
+}
+
+// Y: the match's bytes in the page in memory. One that runs on into the next
+// page is finished there after the page's question; ESC there takes back its
+// first part, and with the page's changes dropped it is not finished either.
+bool ReplaceAt(Editor& ed, const ReplaceTexts& texts, int64_t at, Tally& tally) {
+  auto& s = ed.State;
+  const size_t n = texts.Length();
+  const auto first = static_cast<size_t>(at - s.LoadedPage * PAGE_SIZE);
+  const size_t here = std::min(n, static_cast<size_t>(s.PageLength) - first);
+  const Page before = s.PageBuffer;
+  for (size_t k = 0; k < here; ++k) s.PageBuffer[first + k] = texts.ByteOver(k, s.PageBuffer[first + k]);
+  if (here == n) {
+    ++tally.InPage;
+    return true;
+  }
+  const Left left = LeavePage(ed, tally);
+  if (left == Left::kStayed) {
+    s.PageBuffer = before;
+    return false;
+  }
+  if (left == Left::kDropped) return true;
+  if (!PlaceCursorAt(ed, (s.LoadedPage + 1) * PAGE_SIZE)) return false;
+  for (size_t k = here; k < n; ++k) s.PageBuffer[k - here] = texts.ByteOver(k, s.PageBuffer[k - here]);
+  MoveCursorTo(s, static_cast<int>(n - here - 1));
+  ++tally.InPage;
+  return true;
+}
+
+std::string TextOf(const std::string& bytes, const std::vector<bool>& any, bool hex) {
+  if (hex) return HexPairs(bytes, any, kLabelText);
+  return "\"" + bytes.substr(0, kLabelText) + "\"";
+}
+
+enum class AllEnd { kAsked, kDone, kStop };
+
+// A: the page's question first, so that the count is the file's; then the
+// count from the match on, the write's own question with it, and the write.
+AllEnd ReplaceAll(Editor& ed, const ReplaceTexts& texts, int64_t at, Tally& tally) {
+  auto& s = ed.State;
+  if (LeavePage(ed, tally) == Left::kStayed) return AllEnd::kStop;
+  const MatchCount count = CountMatches(ed, SearchPattern(texts.From, texts.FromAny), at, 0);
+  if (count.Stopped) return AllEnd::kStop;
+  if (count.Count == 0) {
+    SayNotFound(ed);
+    return AllEnd::kStop;
+  }
+  ReplaceSource source(ed.File.Descriptor(), texts, count.Stretches);
+  const ByteRange& last = count.Stretches.back();
+  const ByteRange range{count.Stretches.front().Offset, last.Offset + last.Length - count.Stretches.front().Offset};
+  // The undo keeps the runs that change, both ways, and each run's head.
+  int64_t undo = 0;
+  for (const ByteRange& stretch : count.Stretches) undo += 2 * stretch.Length + 64 * (stretch.Length / static_cast<int64_t>(kRangeChunk) + 1);
+  const std::string label =
+      "replace " + TextOf(texts.From, texts.FromAny, texts.Hex) + " with " + TextOf(texts.With, texts.WithAny, texts.Hex);
+  const RangeSaveOutcome outcome = SaveRange(
+      ed, {range, &source, "Replace all " + std::to_string(count.Count) + " from here? Y/N:", label, undo});
+  if (outcome == RangeSaveOutcome::kCancelled) return s.InputAborted ? AllEnd::kStop : AllEnd::kAsked;
+  if (outcome == RangeSaveOutcome::kWritten) tally.Saved += source.Replaced();
+  return outcome == RangeSaveOutcome::kWritten ? AllEnd::kDone : AllEnd::kStop;
+}
+
+}  // namespace
+
+void Replace::Run(Editor& ed) {
+  auto& s = ed.State;
+  s.Redraw = true;
+  const ReplaceTexts texts = *last_;
+  // The replace's text is the last search text: F8 and Ctrl-Q L take it.
+  s.SearchText = texts.From;
+  s.SearchAnyByte = texts.FromAny;
+  s.SearchTypedInHex = texts.Hex;
+  const auto n = static_cast<int64_t>(texts.Length());
+  Tally tally;
+  bool jumped = false, found = false;
+  for (int64_t from = CursorAt(s);;) {
+    const SearchFind next = FindForwardFrom(ed, from);
+    if (next.End == SearchEnd::kStopped) break;
+    if (next.End == SearchEnd::kNotFound) {
+      if (!found) SayNotFound(ed);
+      break;
+    }
+    found = true;
+    // The first move is a jump, for Ctrl-O; the steps from match to match are not.
+    if (!jumped && next.At != CursorAt(s)) TellJumping(ed);
+    jumped = true;
+    if (!GoToMatch(ed, next.At, tally)) break;
+    marked_ = next.At;
+    char answer = 0;
+    while (answer == 0) {
+      ShowMatch(ed);
+      const TypedLine key = ed.Type(kQuestion, "", 1);
+      if (key.Escaped) break;
+      const char typed = key.Text.empty() ? 0 : key.Text[0];
+      if (typed == 'A') {
+        const AllEnd all = ReplaceAll(ed, texts, next.At, tally);
+        if (all != AllEnd::kAsked) answer = all == AllEnd::kDone ? 'A' : 0;
+        if (all != AllEnd::kAsked) break;
+        continue;
+      }
+      if (typed == 'Y' || typed == 'N') answer = typed;
+      else ed.Ui.Beep();
+    }
+    marked_.reset();
+    if (answer == 'Y' && !ReplaceAt(ed, texts, next.At, tally)) break;
+    if (answer != 'Y' && answer != 'N') break;
+    from = next.At + n;
+  }
+  marked_.reset();
+  if (found) ed.Ui.Note(std::to_string(tally.Total()) + " replaced", "");
+}
+
+}  // namespace quor
