@@ -201,5 +201,69 @@ TEST(Replace, ViewOnlyRefusesReplaceButListsMatches) {
   EXPECT_EQ(list.Row(6, 2, 24), "   2 matches of \"AA\"   ");
 }
 
+// Ctrl-Q L: every match of the last search text, from the start of the file.
+TEST(MatchList, NoMatchSaysSo) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", "abcabc");
+  Session run("F7 z z Enter Ctrl-Q L");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  EXPECT_EQ(run.Row(23, 3, 15), "Not found: zz");
+  Session none("Ctrl-Q L");
+  ASSERT_TRUE(none.Run(path).ScriptRanOut);
+  EXPECT_EQ(none.Row(23, 3, 20), "No search text yet");
+}
+
+TEST(MatchList, OneMatchWithItsBytesAndEnterGoesThere) {
+  TempDir dir;
+  std::string bytes(300, '.');
+  bytes.replace(200, 3, "QRS");
+  const std::string path = dir.Write("f.bin", bytes);
+  Session shown("Shift-F7 5 1 Space 5 2 Enter Ctrl-Home Ctrl-Q L");
+  ASSERT_TRUE(shown.Run(path).ScriptRanOut);
+  EXPECT_EQ(shown.Row(6, 2, 22), "   1 match of 51 52  ");
+  EXPECT_EQ(shown.Row(8, 2, 66), "   000000C8         200  51 52 53 2E 2E 2E 2E 2E 2E 2E 2E 2E  QRS");
+  Session run("Shift-F7 5 1 Space 5 2 Enter Ctrl-Home Ctrl-Q L Enter");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  EXPECT_EQ(CursorAt(run.Ed.State), 200);
+  // Ctrl-Q L's Enter is a jump, as the search's.
+  Session back("Shift-F7 5 1 Space 5 2 Enter Ctrl-Home Ctrl-Q L Enter Ctrl-O");
+  ASSERT_TRUE(back.Run(path).ScriptRanOut);
+  EXPECT_EQ(CursorAt(back.Ed.State), 0);
+}
+
+TEST(MatchList, MoreThanAWindowTurnsByPages) {
+  TempDir dir;
+  std::string bytes(4000, '.');
+  for (int k = 0; k < 40; ++k) bytes.replace(static_cast<size_t>(k * 100 + 7), 2, "AA");
+  const std::string path = dir.Write("f.bin", bytes);
+  Session shown("F7 A A Enter Ctrl-Q L PgDn");
+  ASSERT_TRUE(shown.Run(path).ScriptRanOut);
+  EXPECT_EQ(shown.Row(6, 2, 24), "   40 matches of \"AA\"  ");
+  // A window shows 13; PgDn the next 13, the first of them chosen.
+  EXPECT_EQ(shown.Row(8, 5, 12), "0000051B");
+  EXPECT_EQ(shown.Attr(5, 8), 0x70);
+  Session run("F7 A A Enter Ctrl-Q L PgDn Down Down Enter");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  EXPECT_EQ(CursorAt(run.Ed.State), 15 * 100 + 7);
+  Session end("F7 A A Enter Ctrl-Q L End Enter");
+  ASSERT_TRUE(end.Run(path).ScriptRanOut);
+  EXPECT_EQ(CursorAt(end.Ed.State), 39 * 100 + 7);
+  Session esc("F7 A A Enter Ctrl-Q L PgDn Esc");
+  ASSERT_TRUE(esc.Run(path).ScriptRanOut);
+  EXPECT_EQ(CursorAt(esc.Ed.State), 7) << "ESC closes the window where the search left the cursor";
+}
+
+TEST(MatchList, ListsTheMatchesAReplaceTakes) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", "AAAAAxAA");
+  // The last search text is the replace's; its matches do not overlap.
+  Session run(TextReplace("AA", "BB") + "Esc Ctrl-Q L");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  EXPECT_EQ(run.Row(6, 2, 21), "   3 matches of \"AA\"");
+  EXPECT_EQ(run.Row(8, 5, 12), "00000000");
+  EXPECT_EQ(run.Row(9, 5, 12), "00000002");
+  EXPECT_EQ(run.Row(10, 5, 12), "00000006");
+}
+
 }  // namespace
 }  // namespace quor
