@@ -7,26 +7,20 @@
 
 #include "core/cursor.h"
 #include "core/editor.h"
-#include "features/replace/match_count.h"
 #include "features/replace/replace.h"
-#include "features/replace/replace_source.h"
+#include "features/replace/replace_all.h"
 #include "navigation/place_cursor.h"
 #include "pagefile/page_access.h"
-#include "pagefile/range_save.h"
-#include "pagefile/range_write.h"
 #include "pagefile/save_offer.h"
 #include "screen/frame.h"
 #include "screen/page_view.h"
 #include "search/block_search.h"
-#include "search/hex_search.h"
 #include "search/not_found.h"
 
 namespace quor {
 namespace {
 
 constexpr std::string_view kQuestion = "Replace? Y/N/A/ESC:";
-// The texts in the journal's listing.
-constexpr size_t kLabelText = 24;
 
 // Replacements made: those in pages that have gone to the file, and those in
 // the page in memory, whose save question decides.
@@ -110,37 +104,19 @@ bool ReplaceAt(Editor& ed, const ReplaceTexts& texts, int64_t at, Tally& tally) 
   return true;
 }
 
-std::string TextOf(const std::string& bytes, const std::vector<bool>& any, bool hex) {
-  if (hex) return HexPairs(bytes, any, kLabelText);
-  return "\"" + bytes.substr(0, kLabelText) + "\"";
-}
-
 enum class AllEnd { kAsked, kDone, kStop };
 
-// A: the page's question first, so that the count is the file's; then the
-// count from the match on, the write's own question with it, and the write.
+// A: the page's question first, so that the count is the file's.
 AllEnd ReplaceAll(Editor& ed, const ReplaceTexts& texts, int64_t at, Tally& tally) {
-  auto& s = ed.State;
   if (LeavePage(ed, tally) == Left::kStayed) return AllEnd::kStop;
-  const MatchCount count = CountMatches(ed, SearchPattern(texts.From, texts.FromAny), at, 0);
-  if (count.Stopped) return AllEnd::kStop;
-  if (count.Count == 0) {
-    SayNotFound(ed);
-    return AllEnd::kStop;
+  const AllReplaced all = ReplaceAllFrom(ed, texts, at);
+  switch (all.What) {
+    case AllReplaced::Kind::kWritten: tally.Saved += all.Replaced; return AllEnd::kDone;
+    case AllReplaced::Kind::kNone: SayNotFound(ed); return AllEnd::kStop;
+    // N asks about this match again; ESC stops.
+    case AllReplaced::Kind::kCancelled: return ed.State.InputAborted ? AllEnd::kStop : AllEnd::kAsked;
+    default: return AllEnd::kStop;
   }
-  ReplaceSource source(ed.File.Descriptor(), texts, count.Stretches);
-  const ByteRange& last = count.Stretches.back();
-  const ByteRange range{count.Stretches.front().Offset, last.Offset + last.Length - count.Stretches.front().Offset};
-  // The undo keeps the runs that change, both ways, and each run's head.
-  int64_t undo = 0;
-  for (const ByteRange& stretch : count.Stretches) undo += 2 * stretch.Length + 64 * (stretch.Length / static_cast<int64_t>(kRangeChunk) + 1);
-  const std::string label =
-      "replace " + TextOf(texts.From, texts.FromAny, texts.Hex) + " with " + TextOf(texts.With, texts.WithAny, texts.Hex);
-  const RangeSaveOutcome outcome = SaveRange(
-      ed, {range, &source, "Replace all " + std::to_string(count.Count) + " from here? Y/N:", label, undo});
-  if (outcome == RangeSaveOutcome::kCancelled) return s.InputAborted ? AllEnd::kStop : AllEnd::kAsked;
-  if (outcome == RangeSaveOutcome::kWritten) tally.Saved += source.Replaced();
-  return outcome == RangeSaveOutcome::kWritten ? AllEnd::kDone : AllEnd::kStop;
 }
 
 }  // namespace
