@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "features/replace/match_count.h"
+#include "pagefile/page_access.h"
 #include "journal_support.h"
 #include "search_support.h"
 #include "support/key_script.h"
@@ -106,6 +107,27 @@ TEST(MatchCount, SeesThePageInMemoryAndListsNoMoreThanAsked) {
   const MatchCount count = CountMatches(direct.ed, SearchPattern("Q", {}), 0, 2);
   EXPECT_EQ(count.Count, 3);
   EXPECT_EQ(count.Listed, (std::vector<int64_t>{0, 50}));
+}
+
+// ESC stops the count, which keeps the matches that begin before where it stopped.
+TEST(MatchCount, EscKeepsWhatWasCounted) {
+  TempDir dir;
+  std::string bytes(size_t{4} << 20, '.');
+  for (size_t at = 0; at + 2 < bytes.size(); at += 1000) bytes.replace(at, 2, "QR");
+  const std::string path = dir.Write("f.bin", bytes);
+  search_test::WorkTerminal term("", "Esc");
+  Console con(term);
+  Quorlin q(con);
+  q.Ed.State.FileName = path;
+  OpenEditFile(q.Ed, path);
+  GoToPage(q.Ed, 0);
+  const SearchPattern pattern("QR", {});
+  const MatchCount count = CountMatches(q.Ed, pattern, 0, 10);
+  ASSERT_TRUE(count.Stopped);
+  ASSERT_GT(count.StoppedAt, 0);
+  ASSERT_LT(count.StoppedAt, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(count.Count, (count.StoppedAt + 999) / 1000);
+  EXPECT_EQ(count.Listed.size(), 10u);
 }
 
 // Replace-all through the real program, from the first match on, is the rule over the whole file.
