@@ -3,6 +3,9 @@
 // itself (left to right, none overlapping another, as Python's bytes.replace
 // takes them), with the walk's pieces cut anywhere; and replace-all through
 // the real program on random files with matches planted in them.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -107,6 +110,29 @@ TEST(MatchCount, SeesThePageInMemoryAndListsNoMoreThanAsked) {
   const MatchCount count = CountMatches(direct.ed, SearchPattern("Q", {}), 0, 2);
   EXPECT_EQ(count.Count, 3);
   EXPECT_EQ(count.Listed, (std::vector<int64_t>{0, 50}));
+}
+
+// Over a sparse file the holes are skipped, unless the text's fixed bytes are
+// all zeros: then the matches in them count as those in the data do.
+TEST(MatchCount, OverHolesAsOverData) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/sparse.bin";
+  const size_t size = size_t{3} << 20;
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+  }
+  test::WriteAt(path, 1 << 20, "QR\0\0QR");
+  const std::string bytes = ReadAll(path);
+  search_test::DirectEditor direct(path);
+  for (const SearchPattern& pattern : {SearchPattern("QR", {}), SearchPattern(std::string("\0\0\0", 3), {}),
+                                       SearchPattern(std::string("\0?\0", 3), {false, true, false})}) {
+    const std::vector<int64_t> expected = Greedy(bytes, pattern, 0);
+    const MatchCount count = CountMatches(direct.ed, pattern, 0, 4);
+    EXPECT_EQ(count.Count, static_cast<int64_t>(expected.size())) << pattern.Length();
+    EXPECT_EQ(count.Listed, std::vector<int64_t>(expected.begin(), expected.begin() + std::min<size_t>(4, expected.size())));
+  }
 }
 
 // ESC stops the count, which keeps the matches that begin before where it stopped.
