@@ -265,5 +265,12 @@ TEST(MatchList, ListsTheMatchesAReplaceTakes) {
   EXPECT_EQ(run.Row(10, 5, 12), "00000006");
 }
 
+TEST(Replace, CtrlQListsItsChoicesBesideThePlaces) {
+  TempDir dir;
+  Session run("Ctrl-Q");
+  ASSERT_TRUE(run.Run(dir.Write("f.bin", "abc")).ScriptRanOut);
+  EXPECT_EQ(run.Row(23, 3, 66), "Quick: 0-9 marker  M markers  G go to  A replace  H hex  L list  ");
+}
+
 }  // namespace
 }  // namespace quor
