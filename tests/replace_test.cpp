@@ -269,7 +269,7 @@ TEST(Replace, CtrlQListsItsChoicesBesideThePlaces) {
   TempDir dir;
   Session run("Ctrl-Q");
   ASSERT_TRUE(run.Run(dir.Write("f.bin", "abc")).ScriptRanOut);
-  EXPECT_EQ(run.Row(23, 3, 66), "Quick: 0-9 marker  M markers  G go to  A replace  H hex  L list  ");
+  EXPECT_EQ(run.Row(23, 3, 66), "Quick: 0-9 marker  M markers  G go to  A replace  H hex  L list ");
 }
 
 }  // namespace
