@@ -104,18 +104,30 @@ bool ReplaceAt(Editor& ed, const ReplaceTexts& texts, int64_t at, Tally& tally) 
   return true;
 }
 
-enum class AllEnd { kAsked, kDone, kStop };
-
-// A: the page's question first, so that the count is the file's.
-AllEnd ReplaceAll(Editor& ed, const ReplaceTexts& texts, int64_t at, Tally& tally) {
-  if (LeavePage(ed, tally) == Left::kStayed) return AllEnd::kStop;
+// A: the page's question first, so that the count is the file's. True when
+// the match is to be asked about again (N to the write's question).
+bool ReplaceAll(Editor& ed, const ReplaceTexts& texts, int64_t at, Tally& tally) {
+  if (LeavePage(ed, tally) == Left::kStayed) return false;
   const AllReplaced all = ReplaceAllFrom(ed, texts, at);
-  switch (all.What) {
-    case AllReplaced::Kind::kWritten: tally.Saved += all.Replaced; return AllEnd::kDone;
-    case AllReplaced::Kind::kNone: SayNotFound(ed); return AllEnd::kStop;
-    // N asks about this match again; ESC stops.
-    case AllReplaced::Kind::kCancelled: return ed.State.InputAborted ? AllEnd::kStop : AllEnd::kAsked;
-    default: return AllEnd::kStop;
+  if (all.What == AllReplaced::Kind::kWritten) tally.Saved += all.Replaced;
+  if (all.What == AllReplaced::Kind::kNone) SayNotFound(ed);
+  return all.What == AllReplaced::Kind::kCancelled && !ed.State.InputAborted;
+}
+
+// The answer at a match, Y or N; 0 when the replace ends here (ESC, or A,
+// whatever became of it). Other keys beep and ask again.
+char AnswerAt(Editor& ed, const ReplaceTexts& texts, int64_t at, Tally& tally) {
+  for (;;) {
+    ShowMatch(ed);
+    const TypedLine key = ed.Type(kQuestion, "", 1);
+    if (key.Escaped) return 0;
+    const char typed = key.Text.empty() ? 0 : key.Text[0];
+    if (typed == 'Y' || typed == 'N') return typed;
+    if (typed != 'A') {
+      ed.Ui.Beep();
+    } else if (!ReplaceAll(ed, texts, at, tally)) {
+      return 0;
+    }
   }
 }
 
@@ -145,24 +157,9 @@ void Replace::Run(Editor& ed) {
     jumped = true;
     if (!GoToMatch(ed, next.At, tally)) break;
     marked_ = next.At;
-    char answer = 0;
-    while (answer == 0) {
-      ShowMatch(ed);
-      const TypedLine key = ed.Type(kQuestion, "", 1);
-      if (key.Escaped) break;
-      const char typed = key.Text.empty() ? 0 : key.Text[0];
-      if (typed == 'A') {
-        const AllEnd all = ReplaceAll(ed, texts, next.At, tally);
-        if (all != AllEnd::kAsked) answer = all == AllEnd::kDone ? 'A' : 0;
-        if (all != AllEnd::kAsked) break;
-        continue;
-      }
-      if (typed == 'Y' || typed == 'N') answer = typed;
-      else ed.Ui.Beep();
-    }
+    const char answer = AnswerAt(ed, texts, next.At, tally);
     marked_.reset();
-    if (answer == 'Y' && !ReplaceAt(ed, texts, next.At, tally)) break;
-    if (answer != 'Y' && answer != 'N') break;
+    if (answer == 0 || (answer == 'Y' && !ReplaceAt(ed, texts, next.At, tally))) break;
     from = next.At + n;
   }
   marked_.reset();
