@@ -7,6 +7,7 @@
 
 #include "core/cursor.h"
 #include "core/editor.h"
+#include "core/stop.h"
 #include "features/replace/replace.h"
 #include "features/replace/replace_all.h"
 #include "navigation/place_cursor.h"
