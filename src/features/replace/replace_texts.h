@@ -5,6 +5,7 @@
 // the byte found there).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
