@@ -148,6 +148,16 @@ TEST(BlockFill, RepeatsThePatternOverTheBlock) {
   }
 }
 
+// Over many pieces of the write, each repeat goes on where the last piece left it.
+TEST(BlockFill, ThePatternRunsOnAcrossThePiecesOfTheWrite) {
+  TempDir dir;
+  const std::string original = test::RandomBytes(5, (1 << 20) + 100);
+  const std::string path = dir.Write("f.bin", original);
+  Session run(GoTo(3) + " Ctrl-K B " + GoTo((1 << 20) + 90) + " Ctrl-K K Ctrl-K F 1 0 2 0 3 0 4 0 5 0 Enter y");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut);
+  EXPECT_TRUE(ReadAll(path) == Filled(original, 3, (1 << 20) + 90, "\x10\x20\x30\x40\x50"));
+}
+
 TEST(BlockFill, APatternIsHexBytesWithoutWildcards) {
   for (const char* typed : {"4", "ZZ", "?? 41", ""}) {
     SCOPED_TRACE(typed);

@@ -30,8 +30,10 @@ uint64_t Get(const uint8_t* bytes, int width) {
   return value;
 }
 
+// Every byte is the first, and the first is zero: memcmp is many times faster
+// than a loop over the bytes.
 bool AllZeros(std::span<const uint8_t> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+  return bytes.empty() || (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
 }
 
 // A run's head, once read: its place, its size and what it keeps.
