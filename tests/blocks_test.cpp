@@ -179,20 +179,26 @@ TEST(BlockCopy, OverlappingCopiesReadAsIfThroughABuffer) {
     int64_t first, last, to;
   } cases[] = {{"up over its own end", 10, 109, 50},      {"down over its own start", 50, 149, 10},
                {"apart", 0, 9, 200},                       {"onto the last bytes", 0, 99, 200},
-               {"up by one, across many pieces", 0, 700000, 1}, {"down by 1000, across many pieces", 1000, 799999, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const size_t size = c.last > 1000 ? 800000 : 300;
-    const std::string original = test::RandomBytes(7, size);
-    const std::string path = dir.Write("f.bin", original);
-    // Marked last byte first: the order of the ends does not matter.
-    Session run(GoTo(c.last) + " Ctrl-K B " + GoTo(c.first) + " Ctrl-K K " + GoTo(c.to) + " Ctrl-K C y");
-    ASSERT_TRUE(run.Run(path).ScriptRanOut);
-    std::string expected = original;
-    const auto length = static_cast<size_t>(c.last - c.first + 1);
-    std::copy_n(original.begin() + c.first, length, expected.begin() + c.to);
-    EXPECT_EQ(ReadAll(path), expected);
+               {"up by one, across many pieces", 0, 700000, 1}, {"down by 1000, across many pieces", 1000, 799999, 0},
+               {"up by one, across the write's pieces of 16 MiB", 0, (int64_t{33} << 20) + 5, 1}};
+  // With the journal each piece is kept first and written in a second pass;
+  // without it, read and written in one.
+  for (const bool journal : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (journal ? ", journalled" : ", without the journal"));
+      TempDir dir;
+      const auto size = static_cast<size_t>(std::max<int64_t>(300, c.last + 2));
+      const std::string original = test::RandomBytes(7, size);
+      const std::string path = dir.Write("f.bin", original);
+      // Marked last byte first: the order of the ends does not matter.
+      Session run(GoTo(c.last) + " Ctrl-K B " + GoTo(c.first) + " Ctrl-K K " + GoTo(c.to) + " Ctrl-K C y");
+      run.Q.Saves.Off = !journal;
+      ASSERT_TRUE(run.Run(path).ScriptRanOut);
+      std::string expected = original;
+      const auto length = static_cast<size_t>(c.last - c.first + 1);
+      std::copy_n(original.begin() + c.first, length, expected.begin() + c.to);
+      EXPECT_TRUE(ReadAll(path) == expected);
+    }
   }
 }
 
