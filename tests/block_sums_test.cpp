@@ -5,12 +5,15 @@
 // Ctrl-V's "u32 crc32" and the like written in either byte order.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "checksum/sum_accumulator.h"
 #include "core/text.h"
+#include "support/fault_injection.h"
 #include "support/key_script.h"
 #include "support/session.h"
 #include "support/temp_files.h"
@@ -191,6 +194,29 @@ TEST(BlockSumValues, CtrlVRefusesASumItCannotWrite) {
     EXPECT_EQ(run.Row(23, 3, 78), Line23(c.said));
     EXPECT_EQ(run.Ed.State.PageBuffer, run.Ed.State.DiskPage) << "nothing typed";
   }
+}
+
+// A block over a hole of a sparse file is summed without reading the hole: a
+// read of the file past the data's few pieces would fail the walk here.
+TEST(BlockSumValues, AHoleIsSummedWithoutReadingIt) {
+  TempDir dir;
+  const int64_t size = int64_t{1} << 40;
+  const std::string path = dir.Sparse("huge.img", size);
+  const std::string head = test::RandomBytes(31, 4096), tail = test::RandomBytes(32, 4096);
+  test::WriteAt(path, 0, head);
+  test::WriteAt(path, size - 4096, tail);
+  SumAccumulator expected({Sum::kCrc32});
+  expected.Add({reinterpret_cast<const uint8_t*>(head.data()), head.size()});
+  expected.AddZeros(static_cast<uint64_t>(size) - 8192);
+  expected.Add({reinterpret_cast<const uint8_t*>(tail.data()), tail.size()});
+  const auto crc = static_cast<uint32_t>(expected.Results().Number(Sum::kCrc32));
+
+  test::FaultPlan plan({test::Fault::Failing(test::Call::kPread, EIO).At(path).After(64).Always()});
+  Session run("Ctrl-K B Ctrl-End Ctrl-K K Ctrl-Home Right Right Right Right Right Right Right Right Ctrl-V " +
+              Spelled("u32 crc32") + " Enter");
+  ASSERT_TRUE(run.Run(path).ScriptRanOut) << run.Row(25);
+  EXPECT_EQ(plan.Hits(), 0) << "the hole was read";
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(run.Ed.State.PageBuffer[8 + k], static_cast<uint8_t>(crc >> (8 * k)));
 }
 
 }  // namespace
