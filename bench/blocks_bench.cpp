@@ -13,7 +13,8 @@
 //   `dd if=/dev/zero of=F bs=1M count=1024 conv=notrunc` (goals: at most 1.5 x
 //   and 3 x), and the same dd with conv=fsync, which makes its write durable too;
 // - the memory: VmHWM's rise during Ctrl-K S and Ctrl-K F over blocks of 1 MiB
-//   and of 1 GiB, and VmRSS before and after.
+//   and of 1 GiB, and VmRSS before and after; and the real quor's resting
+//   memory on the file, then its VmHWM and VmRSS after each over the whole file.
 // The machine's load average comes first and last: others may be building.
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,11 +32,15 @@
 #include <string>
 #include <vector>
 
+#include <curses.h>
+#include <term.h>
+
 #include "bench_support.h"
 #include "console/console.h"
 #include "editor/quorlin.h"
 #include "editor/startup.h"
 #include "filewalk/range_sums.h"
+#include "support/pty_process.h"
 
 namespace {
 
@@ -302,6 +307,50 @@ void MemoryRounds(const std::string& dir, const std::string& path) {
   std::filesystem::remove_all(state);
 }
 
+double StatusOf(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1) / 1024;
+  }
+  return 0;
+}
+
+// The real quor on a terminal of its own: at rest, then after Ctrl-K S and a
+// journalled Ctrl-K F over the whole 1 GiB file.
+void ProgramMemory(const std::string& dir, const std::string& path) {
+  int error = 0;
+  if (setupterm("xterm", STDOUT_FILENO, &error) != OK) throw std::runtime_error("no terminfo entry for xterm");
+  const char* f6 = tigetstr("kf6");
+  if (f6 == nullptr || f6 == reinterpret_cast<char*>(-1)) throw std::runtime_error("xterm has no kf6");
+  quor::test::PtyProcess::Options options;
+  options.Argv = {QUOR_BINARY, "--journal-limit=2G", path};
+  options.Env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}, {"XDG_STATE_HOME", dir + "/state"}};
+  quor::test::PtyProcess run(options);
+  const auto until = [&](const char* text) {
+    if (!run.ReadUntil(text, 120000)) throw std::runtime_error(std::string("quor never showed ") + text);
+  };
+  const auto figures = [&](const char* when) {
+    std::printf("quor %-34s VmHWM %.2f MB, VmRSS %.2f MB\n", when, StatusOf(run.Pid(), "VmHWM"),
+                StatusOf(run.Pid(), "VmRSS"));
+  };
+  until("F1-Help");
+  run.ReadUntilQuiet(300, 5000);
+  figures("at rest on the 1 GiB file:");
+  run.Type(std::string("\x0b" "b") + f6 + "FFFFF\r" "\x0b" "k" "\x0b" "s");
+  until("Any key closes the window");
+  figures("after Ctrl-K S over its first MiB:");
+  run.Type(std::string(" ") + f6 + "3FFFFFFF\r" "\x0b" "k" "\x0b" "s");
+  run.ReadUntil("Any key closes the window", 120000, run.Output().size());
+  figures("after Ctrl-K S over all of it:");
+  run.Type(" \x0b" "f" "77\r");
+  until("? Y/N:");
+  run.Type("y");
+  until("00000000-3FFFFFFF with 77");
+  figures("after a journalled Ctrl-K F of it:");
+  std::filesystem::remove_all(dir + "/state");
+}
+
 void Run(const std::string& dir, const std::string& only) {
   PrintLoad("at the start");
   const std::string path = dir + "/random.bin";
@@ -314,7 +363,10 @@ void Run(const std::string& dir, const std::string& only) {
   ReadThrough(path, [](const uint8_t*, size_t) {});  // into the page cache
   if (only.empty() || only == "sums") SumRounds(path);
   if (only.empty() || only == "fill") FillRounds(dir, path);
-  if (only.empty() || only == "memory") MemoryRounds(dir, path);
+  if (only.empty() || only == "memory") {
+    MemoryRounds(dir, path);
+    ProgramMemory(dir, path);
+  }
   PrintLoad("at the end");
 }
 
