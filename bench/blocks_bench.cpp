@@ -46,18 +46,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using quor::Sum;
+using bench::Best;
+using bench::FirstWord;
+using bench::ReadThrough;
+using bench::Seconds;
 
 constexpr int64_t kSize = int64_t{1} << 30;
 constexpr size_t kPiece = size_t{1} << 18;
 constexpr int kSumRounds = 5;
 constexpr int kFillRounds = 3;
 constexpr uint8_t kCtrlK = 11, kEnter = 13, kCtrlEndScan = 117;
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 struct KeysRanOut {};
 
@@ -153,37 +151,9 @@ double RunScript(const std::string& path, const Script& script, size_t timed, co
   return timed < script.keys.size() ? term.SecondsAfterKey(timed) : 0;
 }
 
-// The file read as the plain loop reads it, each piece handed to use.
-void ReadThrough(const std::string& path, const std::function<void(const uint8_t*, size_t)>& use) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  std::vector<uint8_t> piece(kPiece);
-  for (int64_t at = 0; at < kSize;) {
-    const ssize_t got = ::pread(fd, piece.data(), piece.size(), at);
-    if (got <= 0) throw std::runtime_error("cannot read " + path);
-    use(piece.data(), static_cast<size_t>(got));
-    at += got;
-  }
-  ::close(fd);
-}
-
-std::string FirstWord(const std::string& command) {
-  FILE* out = ::popen(command.c_str(), "r");
-  if (out == nullptr) throw std::runtime_error("cannot run " + command);
-  char word[160] = "";
-  const int read = std::fscanf(out, "%159s", word);
-  if (::pclose(out) != 0 || read != 1) throw std::runtime_error(command + " failed");
-  return word;
-}
-
 void Shell(const std::string& command) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error(command + " failed");
 }
-
-struct Best {
-  double Seconds = 1e9;
-  void Take(double s) { Seconds = std::min(Seconds, s); }
-};
 
 void PrintLoad(const char* when) {
   std::ifstream load("/proc/loadavg");
@@ -210,7 +180,7 @@ void SumRounds(const std::string& path) {
     };
     const auto zlibLoop = [&] {
       uLong crc = 0;
-      ReadThrough(path, [&crc](const uint8_t* bytes, size_t count) { crc = crc32_z(crc, bytes, count); });
+      ReadThrough(path, kSize, kPiece, [&crc](const uint8_t* bytes, size_t count) { crc = crc32_z(crc, bytes, count); });
       char text[16];
       std::snprintf(text, sizeof text, "%08lx", crc);
       return std::string(text);
@@ -360,7 +330,7 @@ void Run(const std::string& dir, const std::string& only) {
   bench::WriteRandom(fd, 0, kSize, seed);
   ::fsync(fd);
   ::close(fd);
-  ReadThrough(path, [](const uint8_t*, size_t) {});  // into the page cache
+  ReadThrough(path, kSize, kPiece, [](const uint8_t*, size_t) {});  // into the page cache
   if (only.empty() || only == "sums") SumRounds(path);
   if (only.empty() || only == "fill") FillRounds(dir, path);
   if (only.empty() || only == "memory") {

@@ -13,6 +13,7 @@
 
 #include "core/text.h"
 #include "support/key_script.h"
+#include "blocks_support.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -21,12 +22,12 @@ namespace {
 
 using test::CountingBytes;
 using test::ReadAll;
+using test::GoTo;
+using test::KeysIn;
+using test::Line23;
 using test::Session;
 using test::Spelled;
 using test::TempDir;
-
-std::string Line23(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
-std::string GoTo(int64_t offset) { return "F6 " + Spelled(HexNumber(offset, 1)) + " Enter"; }
 
 // Bytes 0x20 to 0x12B (the file's last) marked on the 300 counting bytes.
 const std::string kMark = GoTo(0x20) + " Ctrl-K B Ctrl-End Ctrl-K K";
@@ -76,7 +77,7 @@ TEST_F(BlockFiles, WriteOverAnExistingFileAsksFirst) {
     ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
     std::string question;
     run_ = std::make_unique<Session>(kMark + " Ctrl-K W " + Spelled(out) + " Enter " + answer);
-    const int keys = static_cast<int>(test::ParseKeyScript(kMark + " Ctrl-K W " + Spelled(out) + " Enter").size());
+    const int keys = KeysIn(kMark + " Ctrl-K W " + Spelled(out) + " Enter");
     run_->Term.Before(keys + 1, [&] { question = Row23(); });
     ASSERT_TRUE(run_->Run(path).ScriptRanOut);
     EXPECT_EQ(question.rfind(DisplayName(out, 40) + " exists. Overwrite it? Y/N:", 0), 0u) << question;

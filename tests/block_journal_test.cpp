@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "journal_support.h"
 #include "support/key_script.h"
+#include "blocks_support.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -22,12 +23,11 @@ namespace {
 using test::CountingBytes;
 using test::Printed;
 using test::ReadAll;
+using test::GoTo;
+using test::KeysIn;
+using test::Line23;
 using test::Session;
 using test::Spelled;
-
-std::string Line23(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
-std::string GoTo(int64_t offset) { return "F6 " + Spelled(HexNumber(offset, 1)) + " Enter"; }
-int KeysIn(const std::string& script) { return static_cast<int>(test::ParseKeyScript(script).size()); }
 
 // Bytes 16 to 47 marked; the file is the fixture's 300 counting bytes.
 const std::string kMark = GoTo(16) + " Ctrl-K B " + GoTo(47) + " Ctrl-K K";

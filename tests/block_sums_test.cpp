@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "support/fault_injection.h"
 #include "support/key_script.h"
+#include "blocks_support.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -22,12 +23,11 @@ namespace quor {
 namespace {
 
 using test::ReadAll;
+using test::GoTo;
+using test::Line23;
 using test::Session;
 using test::Spelled;
 using test::TempDir;
-
-std::string GoTo(int64_t offset) { return "F6 " + Spelled(HexNumber(offset, 1)) + " Enter"; }
-std::string Line23(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
 
 // Each sum of the bytes in `path`, by its name, as Python computes it (the
 // digests and byte sums in lowercase hex, as the window shows them); empty

@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "support/in_child.h"
 #include "support/key_script.h"
+#include "blocks_support.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -24,14 +25,11 @@ namespace {
 
 using test::CountingBytes;
 using test::ReadAll;
+using test::GoTo;
+using test::Line23;
 using test::Session;
 using test::Spelled;
 using test::TempDir;
-
-std::string Line23(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
-
-// F6 to a file offset.
-std::string GoTo(int64_t offset) { return "F6 " + Spelled(HexNumber(offset, 1)) + " Enter"; }
 
 // The page's offsets whose decimal cell carries the block's background; the
 // decimal column, since the cursor's cell in the edit mode's column keeps its look.

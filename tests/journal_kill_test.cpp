@@ -59,6 +59,20 @@ Ran RunQuor(const TempDir& dir, const std::vector<std::string>& args, const std:
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadAll(out), test::ReadAll(err)};
 }
 
+// quor editing path on a terminal of its own, with the fault library
+// preloaded with that plan.
+test::PtyProcess::Options OnATerminal(const std::string& path, const std::string& faults) {
+  test::PtyProcess::Options options;
+  options.Argv = {QUOR_BINARY, path};
+  options.Env = {{"TERM", kTerminal},
+                 {"LANG", "C.UTF-8"},
+                 {"LC_ALL", "C.UTF-8"},
+                 {"LD_PRELOAD", QUOR_FAULT_LIBRARY},
+                 {"QUOR_FAULTS", faults},
+                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  return options;
+}
+
 // A file with one save that is written: byte 0 becomes 41.
 class KilledBetweenRecordAndPage : public test::JournalledFile {
  protected:
@@ -74,15 +88,7 @@ class KilledBetweenRecordAndPage : public test::JournalledFile {
 };
 
 TEST_F(KilledBetweenRecordAndPage, TheRecordIsMarkedAndRevertPassesOverIt) {
-  test::PtyProcess::Options options;
-  options.Argv = {QUOR_BINARY, path};
-  options.Env = {{"TERM", kTerminal},
-                 {"LANG", "C.UTF-8"},
-                 {"LC_ALL", "C.UTF-8"},
-                 {"LD_PRELOAD", QUOR_FAULT_LIBRARY},
-                 {"QUOR_FAULTS", KilledAtTheWrite()},
-                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  test::PtyProcess run(options);
+  test::PtyProcess run(OnATerminal(path, KilledAtTheWrite()));
   std::string right, pageDown;
   {
     test::CursesPipeScreen screen(kTerminal);
@@ -136,16 +142,8 @@ TEST(KilledDuringABlockFill, RevertPutsBackEveryByte) {
   test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
   const std::string original = test::RandomBytes(11, 48u << 20);
   const std::string path = dir.Write("big.bin", original);
-  test::PtyProcess::Options options;
-  options.Argv = {QUOR_BINARY, path};
   // 64 writes of 256 KiB make a piece of 16 MiB: killed 36 writes into the second.
-  options.Env = {{"TERM", kTerminal},
-                 {"LANG", "C.UTF-8"},
-                 {"LC_ALL", "C.UTF-8"},
-                 {"LD_PRELOAD", QUOR_FAULT_LIBRARY},
-                 {"QUOR_FAULTS", "pwrite,path=" + path + ",skip=100,signal=9"},
-                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  test::PtyProcess run(options);
+  test::PtyProcess run(OnATerminal(path, "pwrite,path=" + path + ",skip=100,signal=9"));
   std::string f6;
   {
     test::CursesPipeScreen screen(kTerminal);

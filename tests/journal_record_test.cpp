@@ -46,6 +46,12 @@ void ExpectSame(const JournalRecord& a, const JournalRecord& b) {
   EXPECT_EQ(a.Path, b.Path);
   EXPECT_EQ(a.Before, b.Before);
   EXPECT_EQ(a.After, b.After);
+  EXPECT_EQ(a.Length, b.Length);
+  EXPECT_EQ(a.Flags, b.Flags);
+  EXPECT_EQ(a.Label, b.Label);
+  EXPECT_EQ(a.Pattern, b.Pattern);
+  EXPECT_EQ(a.UndoFile, b.UndoFile);
+  EXPECT_EQ(a.Frames, b.Frames);
 }
 
 TEST(JournalRecord, ReadsBackEveryFieldForAnyPathAndPageLength) {
@@ -176,12 +182,6 @@ TEST(JournalRecord, ARangeReadsBackBesidePagesAndTornOrDamagedIsPassedOver) {
   EXPECT_EQ(journal.DamagedBytes, 0u);
   const JournalRecord& back = journal.Records[1];
   ExpectSame(back, range);
-  EXPECT_EQ(back.Length, range.Length);
-  EXPECT_EQ(back.Flags, range.Flags);
-  EXPECT_EQ(back.Label, range.Label);
-  EXPECT_EQ(back.Pattern, range.Pattern);
-  EXPECT_EQ(back.UndoFile, range.UndoFile);
-  EXPECT_EQ(back.Frames, range.Frames);
   EXPECT_EQ(RecordDamage(back), std::nullopt);
   for (size_t kept = 1; kept < encoded.size(); ++kept) {
     ASSERT_EQ(DecodeJournal(page + encoded.substr(0, kept)).Records.size(), 1u) << kept << " bytes kept";
