@@ -180,7 +180,8 @@ void SumRounds(const std::string& path) {
     };
     const auto zlibLoop = [&] {
       uLong crc = 0;
-      ReadThrough(path, kSize, kPiece, [&crc](const uint8_t* bytes, size_t count) { crc = crc32_z(crc, bytes, count); });
+      ReadThrough(path, kSize, kPiece,
+                  [&crc](const uint8_t* bytes, size_t count) { crc = crc32_z(crc, bytes, count); });
       char text[16];
       std::snprintf(text, sizeof text, "%08lx", crc);
       return std::string(text);

@@ -88,7 +88,8 @@ void Run(const std::string& dir) {
       "CRC-32", [&] { return Ours(path, {Sum::kCrc32}).Hex(Sum::kCrc32); },
       [&] {
         uLong crc = 0;
-        ReadThrough(path, kSize, kPiece, [&crc](const uint8_t* bytes, size_t count) { crc = crc32_z(crc, bytes, count); });
+        ReadThrough(path, kSize, kPiece,
+                    [&crc](const uint8_t* bytes, size_t count) { crc = crc32_z(crc, bytes, count); });
         char text[16];
         std::snprintf(text, sizeof text, "%08lx", crc);
         return std::string(text);

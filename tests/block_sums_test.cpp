@@ -185,7 +185,8 @@ TEST(BlockSumValues, CtrlVRefusesASumItCannotWrite) {
       {"Ctrl-K B Ctrl-K K Ctrl-V f 3 2 Space c r c 3 2 Enter", "A sum is written as an integer, u8 to u64, not as f32"},
       {"Ctrl-K B Ctrl-V u 3 2 Space c r c 3 2 Enter",
        "No block is shown: Ctrl-K B and K mark one, Ctrl-K H shows a hidden one"},
-      {"Ctrl-K B Ctrl-K K End Ctrl-V u 3 2 Space c r c 3 2 Enter", "u32 needs 4 bytes; 1 byte is left to the end of the page"},
+      {"Ctrl-K B Ctrl-K K End Ctrl-V u 3 2 Space c r c 3 2 Enter",
+       "u32 needs 4 bytes; 1 byte is left to the end of the page"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -66,9 +66,9 @@ void Blocks::Copy(Editor& ed) {
   }
   if (to.Offset == block->Offset) return ed.Ui.Notice("The block is at the cursor already: nothing to copy");
   const CopySource source(ed.File.Descriptor(), block->Offset, to.Offset, true, "the file");
-  const RangeSaveOutcome outcome =
-      SaveRange(ed, {to, &source, "Copy " + Bytes(to.Length) + " " + RangeText(*block) + " to " + RangeText(to) + "? Y/N:",
-                     "copy from 0x" + HexNumber(block->Offset, 8), UndoBytesOf(to.Length, true)});
+  const RangeSaveOutcome outcome = SaveRange(
+      ed, {to, &source, "Copy " + Bytes(to.Length) + " " + RangeText(*block) + " to " + RangeText(to) + "? Y/N:",
+           "copy from 0x" + HexNumber(block->Offset, 8), UndoBytesOf(to.Length, true)});
   Done(ed, outcome, "Copied: ", Bytes(to.Length) + " to " + RangeText(to));
 }
 
@@ -84,15 +84,16 @@ void Blocks::Fill(Editor& ed) {
     }
     return std::optional(std::vector<uint8_t>(hex->Bytes.begin(), hex->Bytes.end()));
   };
-  const TypedLine typed =
-      ed.Type("Fill with:", FillText, kPatternField, [&](const std::string& text) { return pattern(text).has_value(); });
+  const TypedLine typed = ed.Type("Fill with:", FillText, kPatternField,
+                                  [&](const std::string& text) { return pattern(text).has_value(); });
   FillText = typed.Text;
   if (typed.Escaped) return;
   const std::vector<uint8_t> bytes = *pattern(typed.Text);
   const std::string pairs = HexPairs(std::string(bytes.begin(), bytes.end()), {}, kPatternField);
   const FillSource source(bytes, block->Offset);
-  const RangeSaveOutcome outcome = SaveRange(ed, {*block, &source, "Fill " + Bytes(block->Length) + " " + RangeText(*block) + "? Y/N:",
-                                                  "fill with " + pairs, UndoBytesOf(block->Length, false)});
+  const RangeSaveOutcome outcome = SaveRange(
+      ed, {*block, &source, "Fill " + Bytes(block->Length) + " " + RangeText(*block) + "? Y/N:", "fill with " + pairs,
+           UndoBytesOf(block->Length, false)});
   Done(ed, outcome, "Filled: ", Bytes(block->Length) + " " + RangeText(*block) + " with " + pairs);
 }
 
@@ -110,7 +111,8 @@ void Blocks::Read(Editor& ed) {
     return ed.Ui.Notice("Could not read " + name + ": " + Reason(error));
   }
   int64_t size = 0;
-  if (const int error = other.Length(size); error != 0) return ed.Ui.Notice("Could not read " + name + ": " + Reason(error));
+  if (const int error = other.Length(size); error != 0)
+    return ed.Ui.Notice("Could not read " + name + ": " + Reason(error));
   if (size == 0) return ed.Ui.Notice(name + " is empty: nothing to read");
   const ByteRange to{CursorAt(s), size};
   if (to.Offset + size > s.FileSize) {
@@ -119,7 +121,8 @@ void Blocks::Read(Editor& ed) {
   const CopySource source(other.Descriptor(), 0, to.Offset, SameFile(ed.File.Descriptor(), other.Descriptor()),
                           ToScreenText(*path));
   const std::string before = "Read " + Bytes(size) + " of ", after = " over " + RangeText(to) + "? Y/N:";
-  const size_t room = kQuestionWidth > before.size() + after.size() + 8 ? kQuestionWidth - before.size() - after.size() : 8;
+  const size_t room =
+      kQuestionWidth > before.size() + after.size() + 8 ? kQuestionWidth - before.size() - after.size() : 8;
   const RangeSaveOutcome outcome = SaveRange(
       ed, {to, &source, before + DisplayName(*path, room) + after, "read from " + *path, UndoBytesOf(size, true)});
   Done(ed, outcome, "Read: ", Bytes(size) + " of " + name + " over " + RangeText(to));

@@ -245,7 +245,8 @@ int PrintPatch(const std::string& path, std::ostream& out, std::ostream& err) {
   NetChange net(changes, err);
   const bool whole = net.Gather();
   net.Print(out);
-  if (net.Failed()) err << "quor: an undo file of " << PathText(path) << " could not be read: the patch is cut short.\n";
+  if (net.Failed())
+    err << "quor: an undo file of " << PathText(path) << " could not be read: the patch is cut short.\n";
   return whole && !net.Failed() ? 0 : 1;
 }
 
