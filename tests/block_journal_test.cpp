@@ -4,6 +4,8 @@
 // entry each, which --history lists, --revert undoes whole and --patch holds;
 // ESC between pieces, and a write whose undo cannot be kept.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -225,6 +227,25 @@ TEST_F(BlockWrites, AWriteTooLargeToUndoAsksFirst) {
     EXPECT_NE(undo.Err.find("it was written without keeping its bytes from before"), std::string::npos) << undo.Err;
     EXPECT_EQ(ReadAll(path), FilledMarked(original));
   }
+}
+
+// A journal's folder without room for the undo: the question names the free space.
+TEST_F(BlockWrites, AWriteWhoseUndoHasNoRoomAsksFirst) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const std::string big = test::RandomBytes(9, 1u << 20);
+  test::WriteAt(path, 0, big);
+  ASSERT_EQ(::mkdir(Folder().c_str(), 0700), 0);
+  if (::mount("tmpfs", Folder().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) GTEST_SKIP() << "cannot mount";
+  const std::string keys = "Ctrl-K B Ctrl-End Ctrl-K K Ctrl-K F 0 0 Enter y";
+  run_ = std::make_unique<Session>(keys + " n");
+  std::string question;
+  run_->Term.Before(KeysIn(keys) + 1, [&] { question = run_->Row(23, 3, 78); });
+  const bool ran = run_->Run(path).ScriptRanOut;
+  ::umount(Folder().c_str());
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(question.rfind("This write cannot be undone (1.00 MiB > ", 0), 0u) << question;
+  EXPECT_NE(question.find(" free). Write anyway? Y/N:"), std::string::npos) << question;
+  EXPECT_TRUE(ReadAll(path) == big);
 }
 
 }  // namespace

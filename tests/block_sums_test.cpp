@@ -24,6 +24,7 @@ namespace {
 
 using test::ReadAll;
 using test::GoTo;
+using test::KeysIn;
 using test::Line23;
 using test::Session;
 using test::Spelled;
@@ -218,6 +219,26 @@ TEST(BlockSumValues, AHoleIsSummedWithoutReadingIt) {
   ASSERT_TRUE(run.Run(path).ScriptRanOut) << run.Row(25);
   EXPECT_EQ(plan.Hits(), 0) << "the hole was read";
   for (size_t k = 0; k < 4; ++k) EXPECT_EQ(run.Ed.State.PageBuffer[8 + k], static_cast<uint8_t>(crc >> (8 * k)));
+}
+
+// ESC while the sums are walked stops them: nothing is shown or typed.
+TEST(BlockSumValues, EscStopsTheWalk) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", test::RandomBytes(41, 40u << 20));
+  struct Case {
+    const char* keys;
+    const char* said;
+  } cases[] = {{"Ctrl-K S", "The sums were stopped at "}, {"Ctrl-V u 3 2 Space c r c 3 2 Enter", "Stopped at "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::string keys = "Ctrl-K B Ctrl-End Ctrl-K K Ctrl-Home " + std::string(c.keys);
+    Session run(keys);
+    run.Term.Before(KeysIn(keys), [&run] { run.Term.TypeAhead("Esc"); });
+    ASSERT_TRUE(run.Run(path).ScriptRanOut);
+    EXPECT_EQ(run.Row(23, 3, 78).rfind(c.said, 0), 0u) << run.Row(23);
+    EXPECT_EQ(run.Ed.State.PageBuffer, run.Ed.State.DiskPage) << "nothing typed";
+    EXPECT_EQ(run.Row(7, 3, 8), "08 │  ") << "no window: the page is shown";
+  }
 }
 
 }  // namespace
