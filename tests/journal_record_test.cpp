@@ -169,7 +169,7 @@ JournalRecord RangeSample(uint64_t sequence) {
   r.Label = "fill with DE AD";
   r.Pattern = {0xDE, 0xAD};
   r.UndoFile = "3f2a-disk.img.journal.1714557296-000000001-0.undo";
-  r.Frames = std::string("QJF1\0\x01runs", 13);
+  r.Frames = std::string("QJF1\0\x01runs", 10);
   return r;
 }
 
