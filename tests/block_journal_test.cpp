@@ -248,5 +248,22 @@ TEST_F(BlockWrites, AWriteWhoseUndoHasNoRoomAsksFirst) {
   EXPECT_TRUE(ReadAll(path) == big);
 }
 
+// A fill of five bytes over many runs, each of whose repeats begins in another
+// phase: --patch gives its bytes and --revert takes them back, byte for byte.
+TEST_F(BlockWrites, AFillOverManyRunsIsPatchedAndRevertedInItsPhase) {
+  const std::string big = test::RandomBytes(17, (1u << 20) + 100);
+  test::WriteAt(path, 0, big);
+  Run(GoTo(3) + " Ctrl-K B " + GoTo((1 << 20) + 90) + " Ctrl-K K Ctrl-K F 1 0 2 0 3 0 4 0 5 0 Enter y");
+  std::string filled = big;
+  for (size_t k = 3; k <= (1u << 20) + 90; ++k) filled[k] = static_cast<char>(0x10 * (1 + (k - 3) % 5));
+  ASSERT_TRUE(ReadAll(path) == filled);
+  const std::string patch = dir.Write("patch.txt", Patch().Out);
+  const std::string copy = dir.Write("copy.bin", big);
+  ASSERT_EQ(std::system(("xxd -r " + patch + " " + copy).c_str()), 0);
+  EXPECT_TRUE(ReadAll(copy) == filled) << "the patch";
+  ASSERT_EQ(Revert().ExitCode, 0);
+  EXPECT_TRUE(ReadAll(path) == big) << "the revert";
+}
+
 }  // namespace
 }  // namespace quor
