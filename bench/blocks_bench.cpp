@@ -45,11 +45,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using quor::Sum;
 using bench::Best;
 using bench::FirstWord;
 using bench::ReadThrough;
 using bench::Seconds;
+using quor::Sum;
 
 constexpr int64_t kSize = int64_t{1} << 30;
 constexpr size_t kPiece = size_t{1} << 18;

@@ -21,10 +21,10 @@ namespace quor {
 namespace {
 
 using test::CountingBytes;
-using test::ReadAll;
 using test::GoTo;
 using test::KeysIn;
 using test::Line23;
+using test::ReadAll;
 using test::Session;
 using test::Spelled;
 using test::TempDir;

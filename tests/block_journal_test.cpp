@@ -23,11 +23,11 @@ namespace quor {
 namespace {
 
 using test::CountingBytes;
-using test::Printed;
-using test::ReadAll;
 using test::GoTo;
 using test::KeysIn;
 using test::Line23;
+using test::Printed;
+using test::ReadAll;
 using test::Session;
 using test::Spelled;
 

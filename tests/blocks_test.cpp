@@ -24,9 +24,9 @@ namespace quor {
 namespace {
 
 using test::CountingBytes;
-using test::ReadAll;
 using test::GoTo;
 using test::Line23;
+using test::ReadAll;
 using test::Session;
 using test::Spelled;
 using test::TempDir;
