@@ -3,7 +3,8 @@
 // The vector filter: at each start, the two fixed bytes of the pattern are
 // compared for a whole vector of starts at once; only where both are equal is
 // the whole text compared. V gives the vector: its width, a byte repeated
-// across it, and the bit mask of the starts where both bytes are equal.
+// across it, the lanes where both bytes are equal (Both), Or, whether no lane is
+// set (None), and the bit mask of the set lanes.
 // Everything here has internal linkage, so that each instruction set's file
 // keeps its own copy.
 #include <cstring>
@@ -25,22 +26,53 @@ inline bool AnchorsAt(const Pattern& p, const uint8_t* at) {
   return at[p.First] == p.Bytes[p.First] && at[p.Second] == p.Bytes[p.Second];
 }
 
+// Where both bytes are equal at the vector of starts from `at`.
+template <typename V>
+unsigned HitsAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename V::Vec second) {
+  return V::Mask(V::Both(at + p.First, at + p.Second, first, second));
+}
+
+// Four vectors of starts a step, with one test for the lot: a candidate is rare,
+// and the loop then costs little more than the loads.
 template <typename V>
 Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget) {
-  const typename V::Vec first = V::Repeat(p.Bytes[p.First]);
-  const typename V::Vec second = V::Repeat(p.Bytes[p.Second]);
+  using Vec = typename V::Vec;
+  constexpr size_t kW = V::kWidth, kStep = 4 * kW;
+  const Vec first = V::Repeat(p.Bytes[p.First]);
+  const Vec second = V::Repeat(p.Bytes[p.Second]);
   size_t work = 0;
   size_t k = 0;
-  for (; k + V::kWidth <= starts; k += V::kWidth) {
-    if (work >= budget && k > 0) return Scan{kNone, k, work};
-    unsigned hits = V::BothEqual(data + k + p.First, data + k + p.Second, first, second);
-    work += V::kWidth;
+  // Looks at the vector from `at` in full; a match found there ends the scan.
+  const auto vector = [&](size_t at, unsigned hits, Scan& found) {
     while (hits != 0) {
-      const size_t at = k + static_cast<size_t>(__builtin_ctz(hits));
+      const size_t start = at + static_cast<size_t>(__builtin_ctz(hits));
       work += p.Length;
-      if (MatchesAt(p, data + at)) return Scan{at, at, work};
+      if (MatchesAt(p, data + start)) {
+        found = Scan{start, start, work};
+        return true;
+      }
       hits &= hits - 1;
     }
+    return false;
+  };
+  Scan found{};
+  for (; k + kStep <= starts; k += kStep) {
+    if (work >= budget && k > 0) return Scan{kNone, k, work};
+    const uint8_t* at = data + k;
+    const Vec a = V::Both(at + p.First, at + p.Second, first, second);
+    const Vec b = V::Both(at + kW + p.First, at + kW + p.Second, first, second);
+    const Vec c = V::Both(at + 2 * kW + p.First, at + 2 * kW + p.Second, first, second);
+    const Vec d = V::Both(at + 3 * kW + p.First, at + 3 * kW + p.Second, first, second);
+    work += kStep;
+    if (V::None(V::Or(V::Or(a, b), V::Or(c, d)))) continue;
+    if (vector(k, V::Mask(a), found) || vector(k + kW, V::Mask(b), found) ||
+        vector(k + 2 * kW, V::Mask(c), found) || vector(k + 3 * kW, V::Mask(d), found)) {
+      return found;
+    }
+  }
+  for (; k + kW <= starts; k += kW) {
+    work += kW;
+    if (vector(k, HitsAt<V>(p, data + k, first, second), found)) return found;
   }
   for (; k < starts; ++k) {
     ++work;
@@ -53,22 +85,46 @@ Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget
 
 template <typename V>
 Scan Backward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget) {
-  const typename V::Vec first = V::Repeat(p.Bytes[p.First]);
-  const typename V::Vec second = V::Repeat(p.Bytes[p.Second]);
+  using Vec = typename V::Vec;
+  constexpr size_t kW = V::kWidth, kStep = 4 * kW;
+  const Vec first = V::Repeat(p.Bytes[p.First]);
+  const Vec second = V::Repeat(p.Bytes[p.Second]);
   size_t work = 0;
-  size_t k = starts;
-  while (k >= V::kWidth) {
-    if (work >= budget && k < starts) return Scan{kNone, k, work};
-    k -= V::kWidth;
-    unsigned hits = V::BothEqual(data + k + p.First, data + k + p.Second, first, second);
-    work += V::kWidth;
+  size_t k = starts;  // every start from k on has been looked at
+  // The vector from `at`, its last candidate first.
+  const auto vector = [&](size_t at, unsigned hits, Scan& found) {
     while (hits != 0) {
       const int bit = 31 - __builtin_clz(hits);
-      const size_t at = k + static_cast<size_t>(bit);
+      const size_t start = at + static_cast<size_t>(bit);
       work += p.Length;
-      if (MatchesAt(p, data + at)) return Scan{at, at, work};
+      if (MatchesAt(p, data + start)) {
+        found = Scan{start, start, work};
+        return true;
+      }
       hits &= ~(1u << bit);
     }
+    return false;
+  };
+  Scan found{};
+  while (k >= kStep) {
+    if (work >= budget && k < starts) return Scan{kNone, k, work};
+    k -= kStep;
+    const uint8_t* at = data + k;
+    const Vec a = V::Both(at + p.First, at + p.Second, first, second);
+    const Vec b = V::Both(at + kW + p.First, at + kW + p.Second, first, second);
+    const Vec c = V::Both(at + 2 * kW + p.First, at + 2 * kW + p.Second, first, second);
+    const Vec d = V::Both(at + 3 * kW + p.First, at + 3 * kW + p.Second, first, second);
+    work += kStep;
+    if (V::None(V::Or(V::Or(a, b), V::Or(c, d)))) continue;
+    if (vector(k + 3 * kW, V::Mask(d), found) || vector(k + 2 * kW, V::Mask(c), found) ||
+        vector(k + kW, V::Mask(b), found) || vector(k, V::Mask(a), found)) {
+      return found;
+    }
+  }
+  while (k >= kW) {
+    k -= kW;
+    work += kW;
+    if (vector(k, HitsAt<V>(p, data + k, first, second), found)) return found;
   }
   while (k > 0) {
     --k;
