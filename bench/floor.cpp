@@ -22,6 +22,7 @@
 #include <immintrin.h>
 #endif
 
+#include "filewalk/piece_walk.h"
 
 namespace bench {
 namespace {
@@ -164,8 +165,7 @@ int AllowedCpus() {
   return std::max(CPU_COUNT(&mask), 1);
 }
 
-// The walk uses as many threads as the machine has cores, at most four.
-int WalkThreads() { return std::min(AllowedCpus(), 4); }
+int WalkThreads() { return quor::WalkWorkers(); }
 
 void PinToCpus(int count) {
   if (!g_maskTaken) throw std::runtime_error("no affinity mask");

@@ -15,10 +15,12 @@
 //   texts that match at nearly every byte of a region of zeros.
 // Each figure is the median and the minimum of its rounds.
 //
-//   quor_search_bench [--forward-only] [--no-mask] [--rounds N] [--only dense|sizes|cores|sparse|memory|keys]
+//   quor_search_bench [--forward-only] [--no-mask] [--rounds N] [--only dense|sizes|cores|sparse|memory|keys|engine]
 //
 // --forward-only leaves out the backward searches, --no-mask the text with ??,
-// so that the same program measures a build that has neither.
+// so that the same program measures a build that has neither. `engine`, never
+// run unless asked for, times the block search alone for each piece size and
+// number of threads.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,12 +28,18 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "console/console.h"
+#include "core/editor.h"
+#include "filewalk/walk_tuning.h"
 #include "floor.h"
+#include "pagefile/page_access.h"
+#include "search/block_search.h"
 #include "timed_session.h"
 
 namespace {
@@ -381,6 +389,47 @@ void KeyLooks(const std::string& dir) {
   std::filesystem::remove(ab);
 }
 
+// The block search alone, without the command loop around it, for each piece
+// size and number of threads, beside the floor of as many threads.
+void EngineRounds(const DenseFile& f) {
+  struct NoKeys : quor::Terminal {
+    void Present(const quor::ScreenCells&, quor::RowMarks, int, int) override {}
+    std::optional<quor::PcKey> WaitKey() override { return std::nullopt; }
+    std::optional<quor::PcKey> PollKey() override { return std::nullopt; }
+    void Beep() override {}
+  };
+  Figures fig;
+  const int most = std::min(bench::AllowedCpus(), quor::kMostWorkers);
+  std::vector<std::unique_ptr<bench::Floor>> floors;
+  for (int threads = 1; threads <= most; ++threads) floors.push_back(std::make_unique<bench::Floor>(threads));
+  for (int round = 1; round <= g_rounds; ++round) {
+    for (int threads = 1; threads <= most; ++threads) {
+      fig.Take(FloorName(*floors[static_cast<size_t>(threads - 1)]),
+               TimeFloor(*floors[static_cast<size_t>(threads - 1)], f.path));
+      for (const size_t piece : {size_t{64} << 10, size_t{128} << 10, size_t{256} << 10}) {
+        const quor::TunedWalks tuned({piece, threads});
+        NoKeys term;
+        quor::Console con(term);
+        quor::Editor ed(con);
+        quor::OpenEditFile(ed, f.path);
+        quor::GoToPage(ed, 0);
+        ed.State.SearchText = f.marker;
+        const auto start = Clock::now();
+        quor::SearchRestOfFile(ed);
+        const double seconds = Seconds(Clock::now() - start);
+        if (ed.State.CurrentPage * quor::PAGE_SIZE + ed.State.CursorOffset != f.markerAt) {
+          throw std::runtime_error("the block search missed the marker");
+        }
+        fig.Take("block search, " + std::to_string(piece >> 10) + " KiB pieces, " + std::to_string(threads) +
+                     " threads",
+                 seconds);
+      }
+    }
+  }
+  bench::PrintMachine();
+  fig.Print("the block search alone, offset 0 to the marker, " + std::to_string(f.size >> 20) + " MiB");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -396,9 +445,10 @@ int main(int argc, char** argv) {
   const auto wanted = [&](const char* section) { return only.empty() || only == section; };
   bench::PrintMachine();
   return bench::InTemporaryFolder([&](const std::string& dir) {
-    if (wanted("dense") || wanted("cores") || wanted("memory")) {
+    if (wanted("dense") || wanted("cores") || wanted("memory") || only == "engine") {
       const DenseFile f = WriteDense(dir, kRandomSize);
       if (wanted("dense")) DenseRounds(f, backward, masks);
+      if (only == "engine") EngineRounds(f);
       if (wanted("cores")) CoreRounds(f);
       if (wanted("memory")) MemoryRounds(f);
       std::filesystem::remove(f.path);

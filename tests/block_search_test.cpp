@@ -16,6 +16,7 @@
 
 #include "console/stop.h"
 #include "filewalk/walk_progress.h"
+#include "filewalk/walk_tuning.h"
 #include "search/backward_search.h"
 #include "search/search.h"
 #include "search_support.h"
@@ -134,10 +135,11 @@ TEST(SparseSearch, BothPathsEndAsTheWalkDoes) {
       DirectEditor editor(path);
       editor.PlaceAt(start);
       editor.ed.State.SearchText = text;
+      const TunedWalks tuned({block, 0});
       if (backward) {
-        SearchBackStepByStep(editor.ed, blockPath, block);
+        SearchBackStepByStep(editor.ed, blockPath);
       } else {
-        SearchStepByStep(editor.ed, blockPath, block);
+        SearchStepByStep(editor.ed, blockPath);
       }
       return SeenAfter(editor, path);
     };
@@ -275,8 +277,9 @@ TEST(BlockSearch, AFailedReadStopsTheProgram) {
     ASSERT_GE(::dup2(directory, editor.ed.File.Descriptor()), 0);
     ::close(directory);
     try {
+      const TunedWalks tuned({1000, 0});
       if (c.backward) {
-        SearchBackStepByStep(editor.ed, true, 1000);
+        SearchBackStepByStep(editor.ed, true);
       } else {
         SearchNext(editor.ed);
       }
@@ -307,10 +310,11 @@ TEST(BlockSearch, SearchesThePageInMemoryNotThePageOnDisk) {
       test::WriteAt(path, 50, "....mark");  // "mark" at 54 on disk only
       test::WriteAt(path, 126, "..");
       editor.ed.State.SearchText = "mark";
+      const TunedWalks tuned({1000, workers});
       if (c.backward) {
-        SearchBackStepByStep(editor.ed, true, 1000, workers);
+        SearchBackStepByStep(editor.ed, true);
       } else {
-        SearchStepByStep(editor.ed, true, 1000, workers);
+        SearchStepByStep(editor.ed, true);
       }
       EXPECT_EQ(editor.Offset(), c.found);
       test::WriteAt(path, 50, "mark....");
@@ -319,10 +323,10 @@ TEST(BlockSearch, SearchesThePageInMemoryNotThePageOnDisk) {
   }
 }
 
-// Several threads read pieces of a round at once, in any order: a read that
-// fails beyond the match found first in the walk's direction changes nothing,
-// and one that fails before it stops the program with the report of the first
-// failed read in that direction.
+// Several threads read pieces at once, in any order: a read that fails beyond
+// the match found first in the walk's direction changes nothing, and one that
+// fails before it stops the program with the report of the first failed read
+// in that direction.
 TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
   TempDir dir;
   const std::string path =
@@ -330,22 +334,27 @@ TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
   using test::Call;
   using test::Fault;
   const Fault failing = Fault::Failing(Call::kPread, EIO).Always();
-  // Pieces of 65536 starts in rounds of 1, 2, 4 ... pieces: the third round
-  // holds pieces 3 to 6, whose reads begin at 196608, 262144, 327680 and 393216
-  // forward, and at 782336, 716800, 651264 and 585728 backward.
+  // Pieces of 65536 starts from the byte after the cursor: forward their reads
+  // begin at 0, 65536, 131072, 196608 (the piece of "aa"), 262144 ..., backward
+  // at 978944, 913408, 847872, 782336 (the piece of "cc"), 716800 ... The read
+  // of the match's piece is made slow, so that the other threads certainly read
+  // the pieces beyond it meanwhile.
+  const auto slowRead = [](int64_t at) { return Fault::Delaying(Call::kPread, 100).FromOffset(at).BelowOffset(at + 1); };
   struct Case {
     const char* name;
     bool backward;
     const char* text;
-    Fault fault;
+    std::vector<Fault> faults;
     int64_t found;       // or -1
     const char* report;  // when the program stops
   } cases[] = {
-      {"forward, failing after the match", false, "aa", failing.FromOffset(230000), 200000, nullptr},
-      {"forward, failing before the match", false, "bb", failing.FromOffset(260000).BelowOffset(270000), -1,
+      {"forward, failing after the match", false, "aa", {failing.FromOffset(230000), slowRead(196608)}, 200000,
+       nullptr},
+      {"forward, failing before the match", false, "bb", {failing.FromOffset(260000).BelowOffset(270000)}, -1,
        "Runtime error 005 at read of page 2048."},
-      {"backward, failing after the match", true, "cc", failing.BelowOffset(780000), 800000, nullptr},
-      {"backward, failing before the match", true, "dd", failing.FromOffset(710000).BelowOffset(720000), -1,
+      {"backward, failing after the match", true, "cc", {failing.BelowOffset(780000), slowRead(782336)}, 800000,
+       nullptr},
+      {"backward, failing before the match", true, "dd", {failing.FromOffset(710000).BelowOffset(720000)}, -1,
        "Runtime error 005 at read of page 5600."},
   };
   for (const Case& c : cases) {
@@ -353,19 +362,21 @@ TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
     DirectEditor editor(path);
     editor.PlaceAt(c.backward ? (1 << 20) - 1 : 0);
     editor.ed.State.SearchText = c.text;
-    test::FaultPlan plan({c.fault});
+    test::FaultPlan plan(c.faults);
     try {
+      const TunedWalks tuned({65536, 4});
       if (c.backward) {
-        SearchBackStepByStep(editor.ed, true, 65536, 4);
+        SearchBackStepByStep(editor.ed, true);
       } else {
-        SearchStepByStep(editor.ed, true, 65536, 4);
+        SearchStepByStep(editor.ed, true);
       }
       EXPECT_EQ(c.report, nullptr) << "ended as if nothing had happened, on " << editor.Offset();
       EXPECT_EQ(editor.Offset(), c.found);
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.Report, c.report ? c.report : "no stop");
     }
-    EXPECT_GT(plan.Hits(), 0) << "no read failed: the case shows nothing";
+    // The slow read is one of the calls affected.
+    EXPECT_GT(plan.Hits(), static_cast<int>(c.faults.size()) - 1) << "no read failed: the case shows nothing";
   }
 }
 
@@ -391,10 +402,11 @@ TEST(BlockSearch, APieceCutShortGoesOnWhereItWasCut) {
         DirectEditor editor(path);
         editor.PlaceAt(backward ? 2999 : 0);
         editor.ed.State.SearchText = text;
+        const TunedWalks tuned({256, workers});
         if (backward) {
-          SearchBackStepByStep(editor.ed, true, 256, workers);
+          SearchBackStepByStep(editor.ed, true);
         } else {
-          SearchStepByStep(editor.ed, true, 256, workers);
+          SearchStepByStep(editor.ed, true);
         }
         const size_t expected = backward ? file.rfind(text, 2998) : file.find(text, 1);
         ASSERT_LE(static_cast<int64_t>(expected), at + 21) << "the fixture must put a match near `at`";
@@ -491,10 +503,11 @@ TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
       OpenEditFile(ed, path);
       GoToPage(ed, backward ? ed.State.LastPage : 0);
       ed.State.SearchText = "absent";
+      const TunedWalks tuned({kPiece, workers});
       if (backward) {
-        SearchBackStepByStep(ed, true, kPiece, workers);
+        SearchBackStepByStep(ed, true);
       } else {
-        SearchStepByStep(ed, true, kPiece, workers);
+        SearchStepByStep(ed, true);
       }
       const int64_t after = test::ResidentBytes();
       EXPECT_GT(term.during, 0);

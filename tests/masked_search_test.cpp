@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "filewalk/walk_tuning.h"
 #include "search/backward_search.h"
 #include "search/search.h"
 #include "search_support.h"
@@ -72,10 +73,11 @@ TEST(MaskedSearch, MatchesAroundBlockEdgesAreFound) {
           run.PlaceAt(start);
           run.ed.State.SearchText = "neXXle!";
           run.ed.State.SearchAnyByte = any;
+          const TunedWalks tuned({block, workers});
           if (backward) {
-            SearchBackStepByStep(run.ed, true, block, workers);
+            SearchBackStepByStep(run.ed, true);
           } else {
-            SearchStepByStep(run.ed, true, block, workers);
+            SearchStepByStep(run.ed, true);
           }
           ASSERT_EQ(run.Offset(), at);
           ASSERT_EQ(run.ed.State.LoadedPage, at / 128);
@@ -127,10 +129,11 @@ TEST(MaskedSearchPaths, BlockPathAndWalkEndAlike) {
     auto run = [&](bool blockPath) {
       return RunTrial(dir, m.t, [&](Editor& ed) {
         ed.State.SearchAnyByte = m.any;
+        const TunedWalks tuned({m.block, m.workers});
         if (m.backward) {
-          SearchBackStepByStep(ed, blockPath, m.block, m.workers);
+          SearchBackStepByStep(ed, blockPath);
         } else {
-          SearchStepByStep(ed, blockPath, m.block, m.workers);
+          SearchStepByStep(ed, blockPath);
         }
       });
     };

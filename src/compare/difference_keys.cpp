@@ -27,7 +27,7 @@ void TakeOtherAsItIsNow(Editor& ed, std::string& news) {
   if (s.OtherPage != before || s.OtherLength != length) s.Redraw = true;
 }
 
-void GoToDifference(Editor& ed, bool forward, size_t pieceBytes, int workers) {
+void GoToDifference(Editor& ed, bool forward) {
   auto& s = ed.State;
   if (!s.Comparing || s.PageLength <= 0) return;
   const int64_t cursor = CursorAt(s);
@@ -36,7 +36,7 @@ void GoToDifference(Editor& ed, bool forward, size_t pieceBytes, int workers) {
   for (int walks = 1;; ++walks) {
     TakeOtherAsItIsNow(ed, news);
     {
-      DifferenceWalk walk(ed, pieceBytes, workers);
+      DifferenceWalk walk(ed);
       end = forward ? NextRunStart(walk, s, cursor) : PreviousRunStart(walk, cursor);
     }
     // Changed while the walk read it: what the walk found may belong to the file as it was.
@@ -56,7 +56,7 @@ void GoToDifference(Editor& ed, bool forward, size_t pieceBytes, int workers) {
 
 }  // namespace
 
-void NextDifference(Editor& ed, size_t pieceBytes, int workers) { GoToDifference(ed, true, pieceBytes, workers); }
-void PreviousDifference(Editor& ed, size_t pieceBytes, int workers) { GoToDifference(ed, false, pieceBytes, workers); }
+void NextDifference(Editor& ed) { GoToDifference(ed, true); }
+void PreviousDifference(Editor& ed) { GoToDifference(ed, false); }
 
 }  // namespace quor

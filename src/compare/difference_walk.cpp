@@ -8,12 +8,12 @@
 #include "core/comparison.h"
 #include "filewalk/walk_progress.h"
 #include "pagefile/page_access.h"
-#include "search/block_search.h"
+#include "filewalk/walk_tuning.h"
 
 namespace quor {
 namespace {
 
-static_assert(2 * ReadRoom(kComparePieceBytes) <= ReadRoom(kSearchBlockBytes));
+static_assert(2 * ReadRoom(kComparePieceBytes) <= kKeptBufferBytes);
 
 using Kind = PieceOutcome::Kind;
 
@@ -24,11 +24,10 @@ size_t RoundedUp(size_t bytes) { return (bytes + kReadAlignment - 1) / kReadAlig
 
 }  // namespace
 
-DifferenceWalk::DifferenceWalk(Editor& ed, size_t pieceBytes, int workers)
+DifferenceWalk::DifferenceWalk(Editor& ed)
     : ed_(ed),
-      piece_(pieceBytes),
-      otherAt_(RoundedUp(ReadRoom(pieceBytes))),
-      workers_(workers > 0 ? workers : DefaultWorkers()),
+      piece_(TunedPieceBytes(kComparePieceBytes)),
+      otherAt_(RoundedUp(ReadRoom(piece_))),
       fileSize_(ed.State.FileSize),
       common_(std::min(ed.State.FileSize, ed.State.OtherSize)),
       file_(ed),
@@ -67,9 +66,9 @@ WalkEnd DifferenceWalk::Walk(WalkDirection direction, int64_t from, bool differ)
   WalkSetup setup;
   setup.Direction = direction;
   setup.From = from;
+  setup.Bound = forward ? common_ : 0;
   setup.PieceStarts = piece_;
   setup.BufferBytes = otherAt_ + ReadRoom(piece_);
-  setup.Workers = workers_;
   setup.Look = [this, forward, differ](const WalkPiece& piece, uint8_t* buffer) {
     return Look(piece, buffer, forward, differ);
   };

@@ -5,8 +5,8 @@
 
 namespace quor {
 
-void SearchBackStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes, int workers) {
-  SearchWalk(ed, WalkDirection::kBackward, allowFastPath, blockBytes, workers);
+void SearchBackStepByStep(Editor& ed, bool allowFastPath) {
+  SearchWalk(ed, WalkDirection::kBackward, allowFastPath);
 }
 
 void SearchBackward(Editor& ed) { SearchBackStepByStep(ed, true); }

@@ -13,7 +13,6 @@ void SearchBackward(Editor& ed);
 // through GoToPage, each candidate compared forward as F8 compares it. Shift-F8
 // uses it only as long as the page in memory holds changes; tests compare it with
 // the block path.
-void SearchBackStepByStep(Editor& ed, bool allowFastPath = false, size_t blockBytes = kSearchBlockBytes,
-                          int workers = 0);
+void SearchBackStepByStep(Editor& ed, bool allowFastPath = false);
 
 }  // namespace quor

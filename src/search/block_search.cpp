@@ -10,6 +10,7 @@
 #include "filewalk/data_extents.h"
 #include "filewalk/file_bytes.h"
 #include "filewalk/walk_progress.h"
+#include "filewalk/walk_tuning.h"
 #include "matcher/matcher.h"
 #include "navigation/place_cursor.h"
 #include "pagefile/page_access.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr size_t kCompareAllowance = 1;
 
 struct Search {
-  Search(Editor& ed, WalkDirection direction, size_t blockBytes, int workers)
+  Search(Editor& ed, WalkDirection direction, size_t blockBytes)
       : pattern(ed.State),
         matcher(pattern),
         bytes(ed),
@@ -32,7 +33,6 @@ struct Search {
     setup.PieceStarts = blockBytes;
     // A piece of starts, the text's further bytes after the last.
     setup.BufferBytes = ReadRoom(blockBytes + static_cast<size_t>(reach));
-    setup.Workers = workers > 0 ? workers : DefaultWorkers();
     setup.Look = [this](const WalkPiece& piece, uint8_t* buffer) { return Look(piece, buffer); };
   }
   // The walk's look refers to this one.
@@ -106,20 +106,22 @@ SearchEnd Walk(Editor& ed, Search& search, int64_t stoppedOn, int64_t noneOn) {
 
 }  // namespace
 
-SearchEnd SearchRestOfFile(Editor& ed, size_t blockBytes, int workers) {
+SearchEnd SearchRestOfFile(Editor& ed) {
   auto& s = ed.State;
-  Search search(ed, WalkDirection::kForward, blockBytes, workers);
+  Search search(ed, WalkDirection::kForward, TunedPieceBytes(kSearchBlockBytes));
   // A start past this runs over the end of the file.
   const int64_t startLimit = s.FileSize - search.reach;
   search.setup.From = CursorAt(s) + 1;
+  search.setup.Bound = std::max(startLimit, search.setup.From);
   search.setup.NextRun = [&](int64_t from) { return search.extents.From(from, startLimit); };
   // Stopped, on the start tried last.
   return Walk(ed, search, -1, s.FileSize - 1);
 }
 
-SearchEnd SearchFileBackward(Editor& ed, size_t blockBytes, int workers) {
+SearchEnd SearchFileBackward(Editor& ed) {
   auto& s = ed.State;
-  Search search(ed, WalkDirection::kBackward, blockBytes, workers);
+  const size_t blockBytes = TunedPieceBytes(kSearchBlockBytes);
+  Search search(ed, WalkDirection::kBackward, blockBytes);
   // Every start from here on has been tried, or runs over the end of the file.
   search.setup.From = std::min(CursorAt(s), s.FileSize - search.reach);
   // Runs as long as a round takes: each look for one costs a few calls.

@@ -9,8 +9,8 @@
 
 namespace quor {
 
-void SearchStepByStep(Editor& ed, bool allowFastPath, size_t blockBytes, int workers) {
-  SearchWalk(ed, WalkDirection::kForward, allowFastPath, blockBytes, workers);
+void SearchStepByStep(Editor& ed, bool allowFastPath) {
+  SearchWalk(ed, WalkDirection::kForward, allowFastPath);
 }
 
 void SearchNext(Editor& ed) { SearchStepByStep(ed, true); }

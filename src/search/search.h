@@ -13,7 +13,6 @@ void SearchNext(Editor& ed);
 // The search as the user's own page moves take it: byte by byte through
 // StepForward and GoToPage. SearchNext uses it only as long as the page in
 // memory holds changes; tests compare it with the fast path.
-void SearchStepByStep(Editor& ed, bool allowFastPath = false, size_t blockBytes = kSearchBlockBytes,
-                      int workers = 0);
+void SearchStepByStep(Editor& ed, bool allowFastPath = false);
 
 }  // namespace quor

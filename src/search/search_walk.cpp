@@ -28,14 +28,14 @@ struct Candidate {
 // loaded; when there is none, forward on the last byte of the file (also when a
 // candidate runs past the end), backward on byte 0: exactly what a block scan of
 // the file finds.
-SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
+SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath) {
   auto& s = ed.State;
   const bool forward = direction == WalkDirection::kForward;
   const SearchPattern pattern(s);
   for (;;) {
     do {
       if (allowFastPath && !PageChanged(s)) {
-        return forward ? SearchRestOfFile(ed, blockBytes, workers) : SearchFileBackward(ed, blockBytes, workers);
+        return forward ? SearchRestOfFile(ed) : SearchFileBackward(ed);
       }
       if (!(forward ? StepForward(ed) : StepBackward(ed))) {
         // ESC at the save question keeps the page, short of the end.
@@ -78,12 +78,12 @@ SearchEnd Walk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t b
 
 }  // namespace
 
-void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers) {
+void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath) {
   auto& s = ed.State;
   s.Redraw = true;
   if (s.SearchText.empty()) return;
   RememberPlace(s);
-  if (Walk(ed, direction, allowFastPath, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
+  if (Walk(ed, direction, allowFastPath) == SearchEnd::kNotFound) SayNotFound(ed);
 }
 
 }  // namespace quor

@@ -2,8 +2,6 @@
 #pragma once
 // The search as the user's own page moves take it: byte by byte through the
 // pages and GoToPage, with the save question for every changed page it leaves.
-#include <cstddef>
-
 #include "core/editor.h"
 #include "filewalk/piece_walk.h"
 
@@ -15,6 +13,6 @@ namespace quor {
 // begins before it, or on byte 0. With allowFastPath the block search takes
 // over as soon as the page in memory holds no changes. A search that runs is a
 // jump for Ctrl-O, and one that finds nothing says so on row 23.
-void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath, size_t blockBytes, int workers = 0);
+void SearchWalk(Editor& ed, WalkDirection direction, bool allowFastPath);
 
 }  // namespace quor
