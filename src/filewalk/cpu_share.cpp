@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace quor {
 namespace {
@@ -165,7 +164,9 @@ int UsableCpus() {
   static const std::optional<double> quota = CgroupCpuQuota();
   const int cpus = CpusInAffinityMask();
   if (!quota) return cpus;
-  return std::clamp(static_cast<int>(std::ceil(*quota)), 1, cpus);
+  // Rounded up: two threads share one and a half CPUs' time better than one takes it.
+  const auto whole = static_cast<int>(*quota);
+  return std::clamp(whole < *quota ? whole + 1 : whole, 1, cpus);
 }
 
 }  // namespace quor

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 #include "screen/frame.h"
 #include "screen/writers.h"
@@ -17,8 +16,10 @@ std::atomic<int64_t> g_work{0};
 
 std::string TimeLeft(double seconds) {
   if (seconds < 1) return "under a second left";
-  if (seconds < 100) return "about " + std::to_string(std::lround(seconds)) + " s left";
-  return "about " + std::to_string(std::lround(seconds / 60)) + " min left";
+  // Rounded to the nearest; libm, which rounding functions would need, is not loaded.
+  const auto whole = static_cast<int64_t>(seconds + 0.5);
+  if (whole < 100) return "about " + std::to_string(whole) + " s left";
+  return "about " + std::to_string((whole + 30) / 60) + " min left";
 }
 
 // The one place that draws on row 25 during a walk; the row's own owner draws it

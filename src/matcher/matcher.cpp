@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(QUOR_AVX2_KERNEL) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
+
 #include "matcher/kernel.h"
 #include "matcher/kernel_loop.h"
 
@@ -58,11 +62,22 @@ kernel::Scan PortableBackward(const kernel::Pattern& p, const uint8_t* data, siz
   return kernel::Scan{kNone, 0, work};
 }
 
+#if defined(QUOR_AVX2_KERNEL)
+#if __has_include(<sys/platform/x86.h>)
+// What the C library found when the program started (and the system allows):
+// the compiler's own check would ask the processor again at every start, in a
+// virtual machine some microseconds a question, searching or not.
+bool HasAvx2() { return CPU_FEATURE_ACTIVE(AVX2); }
+#else
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+#endif
+#endif
+
 }  // namespace
 
 Matcher::Isa Matcher::Fastest() {
 #if defined(QUOR_AVX2_KERNEL)
-  if (__builtin_cpu_supports("avx2")) return Isa::kAvx2;
+  if (HasAvx2()) return Isa::kAvx2;
 #endif
 #if defined(__x86_64__)
   return Isa::kSse2;
