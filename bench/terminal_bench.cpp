@@ -8,7 +8,9 @@
 // at rest, as medians over starts taken in turns. bvi reads the whole file into
 // memory, so it is started on the 64 MiB file only.
 //
-//   quor_terminal_bench [--quor PATH] [--term NAME] [--no-peers]
+//   quor_terminal_bench [--quor PATH] [--term NAME] [--no-peers] [--start-only]
+//
+// --start-only measures the start-ups and the memory at rest alone.
 #include <curses.h>
 #include <fcntl.h>
 #include <term.h>
@@ -389,7 +391,7 @@ void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
 int main(int argc, char** argv) {
   std::string quor = QUOR_BINARY;
   std::string term = "xterm-256color";
-  bool peers = true;
+  bool peers = true, startOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quor" && i + 1 < argc) {
@@ -398,8 +400,10 @@ int main(int argc, char** argv) {
       term = argv[++i];
     } else if (arg == "--no-peers") {
       peers = false;
+    } else if (arg == "--start-only") {
+      startOnly = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--quor PATH] [--term NAME] [--no-peers]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quor PATH] [--term NAME] [--no-peers] [--start-only]\n", argv[0]);
       return 2;
     }
   }
@@ -420,10 +424,12 @@ int main(int argc, char** argv) {
     std::vector<std::pair<Program, Figures>> results;
     for (const Program& program : programs) {
       std::fprintf(stderr, "measuring %s ...\n", program.Name.c_str());
-      results.emplace_back(program, Measure(program, file, sparse, term, keys));
+      results.emplace_back(program, startOnly ? Figures{} : Measure(program, file, sparse, term, keys));
     }
-    std::fprintf(stderr, "measuring the latency of Right, in turns ...\n");
-    MeasureLatencies(results, file, term, keys);
+    if (!startOnly) {
+      std::fprintf(stderr, "measuring the latency of Right, in turns ...\n");
+      MeasureLatencies(results, file, term, keys);
+    }
     std::fprintf(stderr, "measuring start-ups, in turns ...\n");
     MeasureStartups(results, file, sparse, term);
     std::filesystem::remove_all(dir);
