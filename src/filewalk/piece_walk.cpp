@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 
 #include "filewalk/cpu_share.h"
@@ -78,14 +79,61 @@ class Walk {
       : ed_(ed), setup_(setup), forward_(setup.Direction == WalkDirection::kForward), workers_(workers),
         source_(setup), reached_(setup.From), began_(Clock::now()) {}
 
-  // Worker 0 is the caller's thread.
-  void Work(int worker, uint8_t* buffer) {
-    if (worker == 0) {
-      Lead(buffer);
-    } else {
-      Help(buffer);
+  // The caller's thread: it wakes the helpers once there is work for them, and
+  // when it returns, they have nothing more to do.
+  void Lead(uint8_t* buffer, const std::function<void()>& wakeHelpers) {
+    std::unique_lock<std::mutex> hold(lock_);
+    try {
+      outcome_ = Steer(buffer, wakeHelpers, hold);
+    } catch (...) {
+      // Thrown where the program stops (Ctrl-C at a look): the helpers end first.
+      failure_ = std::current_exception();
+      if (!hold.owns_lock()) hold.lock();
+    }
+    over_ = true;
+    more_.notify_all();
+    settled_.wait(hold, [&] { return running_ == 0; });
+  }
+
+  // A helper's thread, till the walk is over. It takes a few pieces that follow
+  // each other at a time, so that the threads meet at the lock less often. Those
+  // after one that decides are left alone: nothing beyond it counts.
+  void Help(uint8_t* buffer) {
+    std::unique_lock<std::mutex> hold(lock_);
+    while (!over_) {
+      Slot* taken[kHelperTakes];
+      WalkPiece pieces[kHelperTakes];
+      PieceOutcome outcomes[kHelperTakes];
+      size_t count = 0;
+      if (Slot* cut = TakeCut()) {
+        taken[count++] = cut;
+      } else {
+        for (Slot* next; count < static_cast<size_t>(kHelperTakes) && (next = TakeNext()) != nullptr;) {
+          taken[count++] = next;
+        }
+      }
+      for (size_t k = 0; k < count; ++k) pieces[k] = taken[k]->Piece;
+      if (count == 0) {
+        more_.wait(hold);
+        continue;
+      }
+      hold.unlock();
+      size_t looked = 0;
+      while (looked < count) {
+        outcomes[looked] = setup_.Look(pieces[looked], buffer);
+        const Kind what = outcomes[looked++].What;
+        if (what != Kind::kNothing && what != Kind::kCut) break;
+      }
+      hold.lock();
+      for (size_t k = 0; k < looked; ++k) Record(*taken[k], pieces[k], outcomes[k]);
+      for (size_t k = looked; k < count; ++k) {
+        --running_;
+        taken[k]->Running = false;
+      }
+      settled_.notify_one();
     }
   }
+
 
   WalkOutcome Outcome() const { return outcome_; }
   void Rethrow() const {
@@ -162,45 +210,6 @@ class Walk {
     settled_.notify_one();
   }
 
-  // A helper takes a few pieces that follow each other at a time, so that the
-  // threads meet at the lock less often. Those after one that decides are left
-  // alone: nothing beyond it counts.
-  void Help(uint8_t* buffer) {
-    std::unique_lock<std::mutex> hold(lock_);
-    while (!over_) {
-      Slot* taken[kHelperTakes];
-      WalkPiece pieces[kHelperTakes];
-      PieceOutcome outcomes[kHelperTakes];
-      size_t count = 0;
-      if (Slot* cut = TakeCut()) {
-        taken[count++] = cut;
-      } else {
-        for (Slot* next; count < static_cast<size_t>(kHelperTakes) && (next = TakeNext()) != nullptr;) {
-          taken[count++] = next;
-        }
-      }
-      for (size_t k = 0; k < count; ++k) pieces[k] = taken[k]->Piece;
-      if (count == 0) {
-        more_.wait(hold);
-        continue;
-      }
-      hold.unlock();
-      size_t looked = 0;
-      while (looked < count) {
-        outcomes[looked] = setup_.Look(pieces[looked], buffer);
-        const Kind what = outcomes[looked++].What;
-        if (what != Kind::kNothing && what != Kind::kCut) break;
-      }
-      hold.lock();
-      for (size_t k = 0; k < looked; ++k) Record(*taken[k], pieces[k], outcomes[k]);
-      for (size_t k = looked; k < count; ++k) {
-        --running_;
-        taken[k]->Running = false;
-      }
-      settled_.notify_one();
-    }
-  }
-
   // The pieces settled in the walk's order: the end of the walk once one of them
   // decides or none is left.
   std::optional<WalkOutcome> Settle() {
@@ -228,48 +237,33 @@ class Walk {
     return WalkProgress{reached_, done, total, std::chrono::duration<double>(Clock::now() - began_).count()};
   }
 
-  // Starts nothing more, and lets the pieces running end.
-  void End(std::unique_lock<std::mutex>& hold) {
-    over_ = true;
-    more_.notify_all();
-    settled_.wait(hold, [&] { return running_ == 0; });
-  }
-
-  void Lead(uint8_t* buffer) {
-    std::unique_lock<std::mutex> hold(lock_);
+  // The walk from the first piece to its end.
+  WalkOutcome Steer(uint8_t* buffer, const std::function<void()>& wakeHelpers, std::unique_lock<std::mutex>& hold) {
     // The first piece is this thread's alone, and the keys are looked at after
     // it: a match near the cursor wakes no other thread, and ESC typed ahead
     // stops the walk there.
     allowed_ = 1;
     if (Slot* first = Take()) LookAt(*first, buffer, hold);
+    bool woken = workers_ == 1;
     auto nextLook = began_;
     auto ownPiece = Clock::duration::zero();
     for (;;) {
-      if (const std::optional<WalkOutcome> end = Settle()) {
-        outcome_ = *end;
-        return End(hold);
-      }
+      if (const std::optional<WalkOutcome> end = Settle()) return *end;
       const auto now = Clock::now();
       // The others run out of pieces soon: the look gives them more.
       if (allowed_ <= static_cast<size_t>(workers_) || now >= nextLook) {
         const WalkProgress progress = Progress();
         hold.unlock();
-        bool esc = false;
-        try {
-          esc = ShowProgressAndTakeEsc(ed_, progress);
-        } catch (...) {
-          failure_ = std::current_exception();
-          esc = true;
-        }
+        const bool esc = ShowProgressAndTakeEsc(ed_, progress);
         hold.lock();
-        if (esc) {
-          // Where the position field says: what the pieces under way find no longer counts.
-          End(hold);
-          outcome_ = WalkOutcome{WalkOutcome::Kind::kStopped, progress.Reached, 0};
-          return;
-        }
+        // Where the position field says: what the pieces under way find no longer counts.
+        if (esc) return WalkOutcome{WalkOutcome::Kind::kStopped, progress.Reached, 0};
         allowed_ = kMostPiecesPerRound;
         more_.notify_all();
+        if (!woken) {
+          wakeHelpers();
+          woken = true;
+        }
         nextLook = now + kLookEvery;
         ownPiece /= 2;  // a piece that was slow once is tried again later
         continue;
@@ -321,9 +315,11 @@ int WalkWorkers() {
 WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup) {
   WorkerPool& pool = WorkerPool::Shared();
   const int workers = pool.Ready(WalkWorkers());
-  WorkerBuffers buffers(workers, setup.BufferBytes);
+  const WorkerBuffers buffers(workers, setup.BufferBytes);
   Walk walk(ed, setup, workers);
-  pool.Run(workers, [&](int worker) { walk.Work(worker, buffers.For(worker)); });
+  const std::function<void(int)> help = [&](int worker) { walk.Help(buffers.For(worker)); };
+  walk.Lead(buffers.For(0), [&] { pool.Wake(workers - 1, help); });
+  pool.WaitForHelpers();
   walk.Rethrow();
   // Typed while the walk ran, they would act where it ends, unseen.
   ed.Con.DropKeysTypedDuringWork();

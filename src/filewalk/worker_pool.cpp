@@ -60,12 +60,14 @@ void WorkerPool::Loop(Helper& helper, int worker) {
   }
 }
 
-void WorkerPool::Run(int workers, const std::function<void(int worker)>& task) {
-  const int helpers = std::clamp(workers - 1, 0, Helpers());
+void WorkerPool::Wake(int helpers, const std::function<void(int worker)>& task) {
+  helpers = std::clamp(helpers, 0, Helpers());
   task_ = &task;
   running_.store(helpers, std::memory_order_release);
   for (int k = 0; k < helpers; ++k) helpers_[static_cast<size_t>(k)]->Start.release();
-  task(0);
+}
+
+void WorkerPool::WaitForHelpers() {
   for (int left; (left = running_.load(std::memory_order_acquire)) != 0;) running_.wait(left);
 }
 
