@@ -4,7 +4,8 @@
 // every byte comes from the disk. Beside each figure stand the floor (see
 // floor.h) and `cat` or `cmp` of the same files, each after its own drop:
 // - file: a 1 GiB file of random bytes: F7 to a marker 1,000 bytes before its
-//   end; Ctrl-N against a copy that differs 500 bytes before the end;
+//   end, Shift-F8 from its end back to offset 0; Ctrl-N against a copy that
+//   differs 500 bytes before the end, and Ctrl-R from the end back past it;
 // - device: the same file as a loop device (root only): F7 through the device
 //   against `cat` of the device.
 //
@@ -32,11 +33,13 @@ using bench::Figures;
 using bench::Script;
 
 constexpr const char* kMarker = "Qx7#Lm2!";
+constexpr const char* kAbsent = "zZ%9&pQ~";
 constexpr int64_t kFromEnd = 1000;
 
 int g_rounds = 5;
 int64_t g_size = int64_t{1} << 30;
 
+// The file, and when `copy` is not empty a copy that differs 500 bytes before the end.
 void WriteMarked(const std::string& path, const std::string& copy) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) throw std::runtime_error("cannot create " + path);
@@ -44,6 +47,7 @@ void WriteMarked(const std::string& path, const std::string& copy) {
   bench::WriteRandom(fd, 0, g_size, seed);
   bench::WriteAll(fd, kMarker, 8, g_size - kFromEnd);
   ::close(fd);
+  if (copy.empty()) return;
   std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
   const int other = ::open(copy.c_str(), O_RDWR);
   const char byte = '~';
@@ -69,8 +73,18 @@ double FloorOf(bench::Floor& floor, const std::string& path, const std::string& 
 void FileRounds(const std::string& file, const std::string& copy) {
   Script search;
   const size_t f7 = search.Search(kMarker);
+  // From the last byte, F7 only sets the text (it is nowhere after); Shift-F8
+  // then searches back through the whole file for a text it does not hold.
+  Script back;
+  back.Extended(bench::kCtrlEnd);
+  back.Search(kAbsent);
+  const size_t shiftF8 = back.Extended(bench::kShiftF8);
   Script compare;
   const size_t ctrlN = compare.Add(bench::kCtrlN);
+  Script compareBack;
+  compareBack.Extended(bench::kCtrlEnd);
+  compareBack.Add(bench::kCtrlR);
+  const size_t ctrlR = compareBack.Add(bench::kCtrlR);
   bench::Floor floor(bench::WalkThreads());
   const std::string floorOne = "floor: " + std::to_string(floor.Threads()) + " threads, one file";
   const std::string floorTwo = "floor: " + std::to_string(floor.Threads()) + " threads, both files";
@@ -83,11 +97,21 @@ void FileRounds(const std::string& file, const std::string& copy) {
                bench::Expect(t[0], g_size - kFromEnd, "F7");
                return t[0].seconds;
              }));
+    fig.Take("Shift-F8 from the last byte to offset 0, no match", Cold({file}, [&] {
+               const auto t = bench::RunScript(file, back, {shiftF8});
+               bench::Expect(t[0], 0, "Shift-F8");
+               return t[0].seconds;
+             }));
     fig.Take(floorTwo, Cold({file, copy}, [&] { return FloorOf(floor, file, copy); }));
     fig.Take("cmp FILE OTHER", Cold({file, copy}, [&] { return bench::TimeCmp(file, copy); }));
     fig.Take("Ctrl-N from offset 0 to the difference", Cold({file, copy}, [&] {
                const auto t = bench::RunScript(file, compare, {ctrlN}, copy);
                bench::Expect(t[0], g_size - 500, "Ctrl-N");
+               return t[0].seconds;
+             }));
+    fig.Take("Ctrl-R twice from the last byte: to the difference, then to none", Cold({file, copy}, [&] {
+               const auto t = bench::RunScript(file, compareBack, {ctrlR}, copy);
+               bench::Expect(t[0], g_size - 500, "Ctrl-R");
                return t[0].seconds;
              }));
   }
@@ -98,6 +122,8 @@ void FileRounds(const std::string& file, const std::string& copy) {
   fig.Ratio("F7 from offset 0 to the marker", "cat FILE > /dev/null");
   fig.Ratio("Ctrl-N from offset 0 to the difference", floorTwo);
   fig.Ratio("Ctrl-N from offset 0 to the difference", "cmp FILE OTHER");
+  fig.Ratio("Shift-F8 from the last byte to offset 0, no match", floorOne);
+  fig.Ratio("Ctrl-R twice from the last byte: to the difference, then to none", floorTwo);
 }
 
 void DeviceRounds(const std::string& file) {
@@ -145,7 +171,7 @@ int main(int argc, char** argv) {
   return bench::InTemporaryFolder([&](const std::string& dir) {
     const std::string file = dir + "/cold-a.bin", copy = dir + "/cold-b.bin";
     std::printf("writing two files of %lld MiB\n", static_cast<long long>(g_size >> 20));
-    WriteMarked(file, copy);
+    WriteMarked(file, wanted("file") ? copy : "");
     if (wanted("file")) FileRounds(file, copy);
     if (wanted("device")) DeviceRounds(file);
   });

@@ -69,6 +69,7 @@ WalkEnd DifferenceWalk::Walk(WalkDirection direction, int64_t from, bool differ)
   setup.Bound = forward ? common_ : 0;
   setup.PieceStarts = piece_;
   setup.BufferBytes = otherAt_ + ReadRoom(piece_);
+  setup.Files = {ed_.File.Descriptor(), ed_.Other.Descriptor()};
   setup.Look = [this, forward, differ](const WalkPiece& piece, uint8_t* buffer) {
     return Look(piece, buffer, forward, differ);
   };

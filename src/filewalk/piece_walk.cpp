@@ -2,15 +2,18 @@
 #include "filewalk/piece_walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "filewalk/cpu_share.h"
 #include "filewalk/file_bytes.h"
+#include "filewalk/read_ahead.h"
 #include "filewalk/walk_progress.h"
 #include "filewalk/walk_tuning.h"
 #include "filewalk/worker_pool.h"
@@ -25,12 +28,21 @@ using Clock = std::chrono::steady_clock;
 // takes longer (a slow or cold device) keeps the caller's thread out of the work,
 // so that it can take ESC while the others read.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
+// A piece that takes this long came from the device: from memory one takes
+// some microseconds. Two such make the walk read ahead (a thread that was only
+// kept waiting for a core makes one).
+constexpr auto kSlowPiece = std::chrono::milliseconds(1);
+constexpr int kSlowPiecesForReadAhead = 2;
 
 // The runs cut into pieces, in the walk's direction.
 class PieceSource {
  public:
   explicit PieceSource(const WalkSetup& setup)
       : setup_(setup), forward_(setup.Direction == WalkDirection::kForward), next_(setup.From) {}
+
+  // Where the next piece begins (forward) or ends (backward), and its run.
+  int64_t Position() const { return next_; }
+  const StartRun& Run() const { return run_; }
 
   std::optional<WalkPiece> Next() {
     const auto most = static_cast<int64_t>(setup_.PieceStarts);
@@ -77,7 +89,7 @@ class Walk {
  public:
   Walk(Editor& ed, const WalkSetup& setup, int workers)
       : ed_(ed), setup_(setup), forward_(setup.Direction == WalkDirection::kForward), workers_(workers),
-        source_(setup), reached_(setup.From), began_(Clock::now()) {}
+        source_(setup), ahead_(setup.Files, forward_), reached_(setup.From), began_(Clock::now()) {}
 
   // The caller's thread: it wakes the helpers once there is work for them, and
   // when it returns, they have nothing more to do.
@@ -117,12 +129,11 @@ class Walk {
         more_.wait(hold);
         continue;
       }
-      hold.unlock();
       size_t looked = 0;
-      while (looked < count) {
-        outcomes[looked] = setup_.Look(pieces[looked], buffer);
-        const Kind what = outcomes[looked++].What;
-        if (what != Kind::kNothing && what != Kind::kCut) break;
+      outcomes[looked++] = Unlocked(pieces[0], buffer, hold);
+      while (looked < count && Goes(outcomes[looked - 1])) {
+        outcomes[looked] = Timed(pieces[looked], buffer);
+        ++looked;
       }
       hold.lock();
       for (size_t k = 0; k < looked; ++k) Record(*taken[k], pieces[k], outcomes[k]);
@@ -166,7 +177,26 @@ class Walk {
       return nullptr;
     }
     pending_.push_back(Slot{*piece, true, false, PieceOutcome{}});
+    if (const std::optional<StartRun> due = ahead_.Due(source_.Position(), source_.Run())) {
+      ask_ = ask_ ? StartRun{std::min(ask_->Begin, due->Begin), std::max(ask_->End, due->End)} : *due;
+    }
     return Started(pending_.back());
+  }
+
+  // Lets the lock go, asks for what is due to be read ahead, and looks at the piece.
+  PieceOutcome Unlocked(const WalkPiece& piece, uint8_t* buffer, std::unique_lock<std::mutex>& hold) {
+    const std::optional<StartRun> ask = std::exchange(ask_, std::nullopt);
+    hold.unlock();
+    if (ask) ahead_.Ask(*ask);
+    return Timed(piece, buffer);
+  }
+
+  // The look, and whether it came slowly; the lock is not held.
+  PieceOutcome Timed(const WalkPiece& piece, uint8_t* buffer) {
+    const auto began = Clock::now();
+    const PieceOutcome outcome = setup_.Look(piece, buffer);
+    if (Clock::now() - began >= kSlowPiece) ++slowPieces_;
+    return outcome;
   }
 
   // Whether the piece comes before `edge` in the walk's order.
@@ -181,8 +211,14 @@ class Walk {
     return &slot;
   }
 
+  // Whether the walk goes on after the piece.
+  static bool Goes(const PieceOutcome& outcome) {
+    return outcome.What == Kind::kNothing || outcome.What == Kind::kCut;
+  }
+
   // What a piece gave, with the lock held.
   void Record(Slot& slot, const WalkPiece& piece, const PieceOutcome& outcome) {
+    if (slowPieces_ >= kSlowPiecesForReadAhead) ahead_.Cold();
     --running_;
     slot.Running = false;
     if (outcome.What == Kind::kCut) {
@@ -194,7 +230,7 @@ class Walk {
     }
     slot.Done = true;
     slot.Outcome = outcome;
-    if (outcome.What != Kind::kNothing && (!decided_ || Before(piece, decidedEdge_))) {
+    if (!Goes(outcome) && (!decided_ || Before(piece, decidedEdge_))) {
       decided_ = true;
       decidedEdge_ = forward_ ? piece.Begin : piece.End;
     }
@@ -203,8 +239,7 @@ class Walk {
   // Looks at the piece with the lock let go meanwhile.
   void LookAt(Slot& slot, uint8_t* buffer, std::unique_lock<std::mutex>& hold) {
     const WalkPiece piece = slot.Piece;
-    hold.unlock();
-    const PieceOutcome outcome = setup_.Look(piece, buffer);
+    const PieceOutcome outcome = Unlocked(piece, buffer, hold);
     hold.lock();
     Record(slot, piece, outcome);
     settled_.notify_one();
@@ -288,6 +323,8 @@ class Walk {
   std::condition_variable settled_;  // a piece looked at: for the caller's thread
   // Under lock_:
   PieceSource source_;
+  ReadAhead ahead_;
+  std::optional<StartRun> ask_;  // what the thread that took the last pieces asks to be read ahead
   // The pieces taken and not yet settled, in the walk's order. A piece further on
   // may be done before one nearer; it waits here until those before it are settled.
   std::deque<Slot> pending_;
@@ -299,6 +336,7 @@ class Walk {
   size_t allowed_ = 0;  // pieces that may start before the next look
   int running_ = 0;
   int64_t reached_;  // every start before it in the walk's direction was looked at
+  std::atomic<int> slowPieces_{0};
   // The caller's thread only:
   const Clock::time_point began_;
   WalkOutcome outcome_;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/editor.h"
 #include "filewalk/data_extents.h"
@@ -85,6 +86,8 @@ struct WalkSetup {
   size_t PieceStarts = 0;
   // The room each worker's buffer needs for one piece (see ReadRoom).
   size_t BufferBytes = 0;
+  // The descriptors that Look reads at the pieces' offsets, for reading ahead.
+  std::vector<int> Files;
   // The next run of starts worth a look in the walk's direction: forward the
   // first at or after the position, backward the last below it.
   std::function<std::optional<StartRun>(int64_t position)> NextRun;

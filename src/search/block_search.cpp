@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "search/block_search.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <string>
 
@@ -33,6 +31,7 @@ struct Search {
     setup.PieceStarts = blockBytes;
     // A piece of starts, the text's further bytes after the last.
     setup.BufferBytes = ReadRoom(blockBytes + static_cast<size_t>(reach));
+    setup.Files = {ed.File.Descriptor()};
     setup.Look = [this](const WalkPiece& piece, uint8_t* buffer) { return Look(piece, buffer); };
   }
   // The walk's look refers to this one.
@@ -68,25 +67,9 @@ struct Search {
   WalkSetup setup;
 };
 
-// Tells the kernel how the file is read, for a file that is not in the page
-// cache; the file's own default comes back when the search ends.
-class ReadAhead {
- public:
-  ReadAhead(int fd, WalkDirection direction) : fd_(fd) {
-    if (direction == WalkDirection::kForward) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
-  ~ReadAhead() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_NORMAL); }
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
-
- private:
-  int fd_;
-};
-
 // The walk, and the cursor where it ended: on the match, where ESC stopped it,
 // or where the design puts it when there is none.
 SearchEnd Walk(Editor& ed, Search& search, int64_t stoppedOn, int64_t noneOn) {
-  const ReadAhead advice(ed.File.Descriptor(), search.setup.Direction);
   const WalkOutcome outcome = WalkInPieces(ed, search.setup);
   switch (outcome.What) {
     case WalkOutcome::Kind::kFound:
