@@ -323,14 +323,15 @@ TEST(BlockSearch, SearchesThePageInMemoryNotThePageOnDisk) {
   }
 }
 
-// Several threads read pieces at once, in any order: a read that fails beyond
-// the match found first in the walk's direction changes nothing, and one that
-// fails before it stops the program with the report of the first failed read
-// in that direction.
+// Several threads read pieces at once, in any order: a match or a read that
+// fails beyond the match found first in the walk's direction changes nothing,
+// and a read that fails before it stops the program with the report of the
+// first failed read in that direction.
 TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
   TempDir dir;
   const std::string path =
-      dir.Write("f.bin", Dots(1 << 20, {{200000, "aa"}, {350000, "bb"}, {700000, "dd"}, {800000, "cc"}}));
+      dir.Write("f.bin", Dots(1 << 20, {{200000, "aa"}, {350000, "bb"}, {700000, "dd"}, {800000, "cc"},
+                                        {210000, "ee"}, {300000, "ee"}, {750000, "ff"}, {790000, "ff"}}));
   using test::Call;
   using test::Fault;
   const Fault failing = Fault::Failing(Call::kPread, EIO).Always();
@@ -356,6 +357,8 @@ TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
        nullptr},
       {"backward, failing before the match", true, "dd", {failing.FromOffset(710000).BelowOffset(720000)}, -1,
        "Runtime error 005 at read of page 5600."},
+      {"forward, a match further on found first", false, "ee", {slowRead(196608)}, 210000, nullptr},
+      {"backward, a match further on found first", true, "ff", {slowRead(782336)}, 790000, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -375,8 +378,8 @@ TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.Report, c.report ? c.report : "no stop");
     }
-    // The slow read is one of the calls affected.
-    EXPECT_GT(plan.Hits(), static_cast<int>(c.faults.size()) - 1) << "no read failed: the case shows nothing";
+    // Every fault must have fired, or the case shows nothing.
+    EXPECT_GE(plan.Hits(), static_cast<int>(c.faults.size()));
   }
 }
 
@@ -486,10 +489,11 @@ TEST(BlockSearch, LooksAtTheKeysAfterBoundedWorkWhateverTheText) {
   }
 }
 
-// A worker's buffer (a piece and the text's length) is mapped for the search
-// and given back after it. Pieces of 4 MiB make it stand out of what else the
-// process holds; with more threads the helpers' buffers are there only if they
-// took a piece, so only the caller's own is certain.
+// A worker's buffer larger than those kept between walks (a piece of 4 MiB and
+// the text's length, which only a test asks for) is mapped for the search and
+// given back after it; it stands out of what else the process holds. With more
+// threads the helpers' buffers are there only if they took a piece, so only the
+// caller's own is certain.
 TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", Dots(8 << 20, {}));

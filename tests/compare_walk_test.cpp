@@ -365,10 +365,11 @@ TEST(DifferenceWalk, AFailedReadStopsTheProgram) {
   }
 }
 
-// A worker's buffers (a piece of each file) are mapped for the walk and given
-// back after it. Pieces of 4 MiB make them stand out of what else the process
-// holds; with more threads the helpers' buffers are there only if they took a
-// piece, so only the caller's own is certain.
+// A worker's buffers larger than those kept between walks (a piece of 4 MiB of
+// each file, which only a test asks for) are mapped for the walk and given back
+// after it; they stand out of what else the process holds. With more threads
+// the helpers' buffers are there only if they took a piece, so only the
+// caller's own is certain.
 TEST(DifferenceWalk, TheBuffersGoBackToTheSystemWhenTheWalkEnds) {
   TempDir dir;
   const std::string path = dir.Write("a.bin", std::string(16 << 20, 'a'));
