@@ -13,6 +13,7 @@
 
 #include "filewalk/cpu_share.h"
 #include "filewalk/file_bytes.h"
+#include "filewalk/piece_source.h"
 #include "filewalk/read_ahead.h"
 #include "filewalk/walk_progress.h"
 #include "filewalk/walk_tuning.h"
@@ -33,46 +34,6 @@ constexpr auto kLookEvery = std::chrono::milliseconds(10);
 // kept waiting for a core makes one).
 constexpr auto kSlowPiece = std::chrono::milliseconds(1);
 constexpr int kSlowPiecesForReadAhead = 2;
-
-// The runs cut into pieces, in the walk's direction.
-class PieceSource {
- public:
-  explicit PieceSource(const WalkSetup& setup)
-      : setup_(setup), forward_(setup.Direction == WalkDirection::kForward), next_(setup.From) {}
-
-  // Where the next piece begins (forward) or ends (backward), and its run.
-  int64_t Position() const { return next_; }
-  const StartRun& Run() const { return run_; }
-
-  std::optional<WalkPiece> Next() {
-    const auto most = static_cast<int64_t>(setup_.PieceStarts);
-    if (forward_) {
-      if (next_ >= run_.End && !Fetch()) return std::nullopt;
-      next_ = std::max(next_, run_.Begin);
-      const WalkPiece piece{next_, std::min(run_.End, next_ + most)};
-      next_ = piece.End;
-      return piece;
-    }
-    if (next_ <= run_.Begin && !Fetch()) return std::nullopt;
-    next_ = std::min(next_, run_.End);
-    const WalkPiece piece{std::max(run_.Begin, next_ - most), next_};
-    next_ = piece.Begin;
-    return piece;
-  }
-
- private:
-  bool Fetch() {
-    const std::optional<StartRun> run = setup_.NextRun(next_);
-    if (!run) return false;
-    run_ = *run;
-    return true;
-  }
-
-  const WalkSetup& setup_;
-  const bool forward_;
-  int64_t next_;
-  StartRun run_{next_, next_};  // empty until the first is fetched
-};
 
 struct Slot {
   WalkPiece Piece;
@@ -130,9 +91,9 @@ class Walk {
         continue;
       }
       size_t looked = 0;
-      outcomes[looked++] = Unlocked(pieces[0], buffer, hold);
+      outcomes[looked++] = LookUnlocked(pieces[0], buffer, hold);
       while (looked < count && Goes(outcomes[looked - 1])) {
-        outcomes[looked] = Timed(pieces[looked], buffer);
+        outcomes[looked] = LookTimed(pieces[looked], buffer);
         ++looked;
       }
       hold.lock();
@@ -144,7 +105,6 @@ class Walk {
       settled_.notify_one();
     }
   }
-
 
   WalkOutcome Outcome() const { return outcome_; }
   void Rethrow() const {
@@ -184,15 +144,15 @@ class Walk {
   }
 
   // Lets the lock go, asks for what is due to be read ahead, and looks at the piece.
-  PieceOutcome Unlocked(const WalkPiece& piece, uint8_t* buffer, std::unique_lock<std::mutex>& hold) {
+  PieceOutcome LookUnlocked(const WalkPiece& piece, uint8_t* buffer, std::unique_lock<std::mutex>& hold) {
     const std::optional<StartRun> ask = std::exchange(ask_, std::nullopt);
     hold.unlock();
     if (ask) ahead_.Ask(*ask);
-    return Timed(piece, buffer);
+    return LookTimed(piece, buffer);
   }
 
   // The look, and whether it came slowly; the lock is not held.
-  PieceOutcome Timed(const WalkPiece& piece, uint8_t* buffer) {
+  PieceOutcome LookTimed(const WalkPiece& piece, uint8_t* buffer) {
     const auto began = Clock::now();
     const PieceOutcome outcome = setup_.Look(piece, buffer);
     if (Clock::now() - began >= kSlowPiece) ++slowPieces_;
@@ -239,7 +199,7 @@ class Walk {
   // Looks at the piece with the lock let go meanwhile.
   void LookAt(Slot& slot, uint8_t* buffer, std::unique_lock<std::mutex>& hold) {
     const WalkPiece piece = slot.Piece;
-    const PieceOutcome outcome = Unlocked(piece, buffer, hold);
+    const PieceOutcome outcome = LookUnlocked(piece, buffer, hold);
     hold.lock();
     Record(slot, piece, outcome);
     settled_.notify_one();
