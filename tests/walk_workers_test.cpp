@@ -298,7 +298,9 @@ TEST(WalkWorkers, WalksKeepTheirThreadsAndBuffers) {
   const int64_t resident = test::ResidentBytes();
   for (int walk = 0; walk < 20; ++walk) ASSERT_TRUE(MatchesVisited(path, "needle", walk % 2 == 1).empty());
   EXPECT_EQ(ThreadsOfProcess(), threads);
-  EXPECT_LT(test::ResidentBytes() - resident, int64_t{256} << 10);
+  // Buffers of their own for each walk would add 20 times 4 of 136 kB; the
+  // sanitizers' allocator keeps a little of what each walk frees.
+  EXPECT_LT(test::ResidentBytes() - resident, int64_t{2} << 20);
 }
 
 // A child of fork has none of its parent's threads: its walks start their own.
