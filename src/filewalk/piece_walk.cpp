@@ -2,14 +2,12 @@
 #include "filewalk/piece_walk.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <utility>
 
 #include "filewalk/cpu_share.h"
 #include "filewalk/file_bytes.h"
@@ -29,11 +27,6 @@ using Clock = std::chrono::steady_clock;
 // takes longer (a slow or cold device) keeps the caller's thread out of the work,
 // so that it can take ESC while the others read.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
-// A piece that takes this long came from the device: from memory one takes
-// some microseconds. Two such make the walk read ahead (a thread that was only
-// kept waiting for a core makes one).
-constexpr auto kSlowPiece = std::chrono::milliseconds(1);
-constexpr int kSlowPiecesForReadAhead = 2;
 
 struct Slot {
   WalkPiece Piece;
@@ -50,7 +43,7 @@ class Walk {
  public:
   Walk(Editor& ed, const WalkSetup& setup, int workers)
       : ed_(ed), setup_(setup), forward_(setup.Direction == WalkDirection::kForward), workers_(workers),
-        source_(setup), ahead_(setup.Files, forward_), reached_(setup.From), began_(Clock::now()) {}
+        source_(setup), reached_(setup.From), began_(Clock::now()) {}
 
   // The caller's thread: it wakes the helpers once there is work for them, and
   // when it returns, they have nothing more to do.
@@ -90,12 +83,11 @@ class Walk {
         more_.wait(hold);
         continue;
       }
+      hold.unlock();
       size_t looked = 0;
-      outcomes[looked++] = LookUnlocked(pieces[0], buffer, hold);
-      while (looked < count && Goes(outcomes[looked - 1])) {
-        outcomes[looked] = LookTimed(pieces[looked], buffer);
-        ++looked;
-      }
+      do {
+        outcomes[looked] = setup_.Look(pieces[looked], buffer);
+      } while (Goes(outcomes[looked++]) && looked < count);
       hold.lock();
       for (size_t k = 0; k < looked; ++k) Record(*taken[k], pieces[k], outcomes[k]);
       for (size_t k = looked; k < count; ++k) {
@@ -137,26 +129,7 @@ class Walk {
       return nullptr;
     }
     pending_.push_back(Slot{*piece, true, false, PieceOutcome{}});
-    if (const std::optional<StartRun> due = ahead_.Due(source_.Position(), source_.Run())) {
-      ask_ = ask_ ? StartRun{std::min(ask_->Begin, due->Begin), std::max(ask_->End, due->End)} : *due;
-    }
     return Started(pending_.back());
-  }
-
-  // Lets the lock go, asks for what is due to be read ahead, and looks at the piece.
-  PieceOutcome LookUnlocked(const WalkPiece& piece, uint8_t* buffer, std::unique_lock<std::mutex>& hold) {
-    const std::optional<StartRun> ask = std::exchange(ask_, std::nullopt);
-    hold.unlock();
-    if (ask) ahead_.Ask(*ask);
-    return LookTimed(piece, buffer);
-  }
-
-  // The look, and whether it came slowly; the lock is not held.
-  PieceOutcome LookTimed(const WalkPiece& piece, uint8_t* buffer) {
-    const auto began = Clock::now();
-    const PieceOutcome outcome = setup_.Look(piece, buffer);
-    if (Clock::now() - began >= kSlowPiece) ++slowPieces_;
-    return outcome;
   }
 
   // Whether the piece comes before `edge` in the walk's order.
@@ -178,7 +151,6 @@ class Walk {
 
   // What a piece gave, with the lock held.
   void Record(Slot& slot, const WalkPiece& piece, const PieceOutcome& outcome) {
-    if (slowPieces_ >= kSlowPiecesForReadAhead) ahead_.Cold();
     --running_;
     slot.Running = false;
     if (outcome.What == Kind::kCut) {
@@ -199,7 +171,8 @@ class Walk {
   // Looks at the piece with the lock let go meanwhile.
   void LookAt(Slot& slot, uint8_t* buffer, std::unique_lock<std::mutex>& hold) {
     const WalkPiece piece = slot.Piece;
-    const PieceOutcome outcome = LookUnlocked(piece, buffer, hold);
+    hold.unlock();
+    const PieceOutcome outcome = setup_.Look(piece, buffer);
     hold.lock();
     Record(slot, piece, outcome);
     settled_.notify_one();
@@ -283,8 +256,6 @@ class Walk {
   std::condition_variable settled_;  // a piece looked at: for the caller's thread
   // Under lock_:
   PieceSource source_;
-  ReadAhead ahead_;
-  std::optional<StartRun> ask_;  // what the thread that took the last pieces asks to be read ahead
   // The pieces taken and not yet settled, in the walk's order. A piece further on
   // may be done before one nearer; it waits here until those before it are settled.
   std::deque<Slot> pending_;
@@ -296,7 +267,6 @@ class Walk {
   size_t allowed_ = 0;  // pieces that may start before the next look
   int running_ = 0;
   int64_t reached_;  // every start before it in the walk's direction was looked at
-  std::atomic<int> slowPieces_{0};
   // The caller's thread only:
   const Clock::time_point began_;
   WalkOutcome outcome_;
@@ -314,6 +284,7 @@ WalkOutcome WalkInPieces(Editor& ed, const WalkSetup& setup) {
   WorkerPool& pool = WorkerPool::Shared();
   const int workers = pool.Ready(WalkWorkers());
   const WorkerBuffers buffers(workers, setup.BufferBytes);
+  const ReadAhead advice(setup.Files, setup.Direction == WalkDirection::kForward);
   Walk walk(ed, setup, workers);
   const std::function<void(int)> help = [&](int worker) { walk.Help(buffers.For(worker)); };
   walk.Lead(buffers.For(0), [&] { pool.Wake(workers - 1, help); });

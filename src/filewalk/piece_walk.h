@@ -86,7 +86,7 @@ struct WalkSetup {
   size_t PieceStarts = 0;
   // The room each worker's buffer needs for one piece (see ReadRoom).
   size_t BufferBytes = 0;
-  // The descriptors that Look reads at the pieces' offsets, for reading ahead.
+  // The descriptors that Look reads, for the advice on how they are read.
   std::vector<int> Files;
   // The next run of starts worth a look in the walk's direction: forward the
   // first at or after the position, backward the last below it.
