@@ -17,6 +17,9 @@ static_assert(2 * ReadRoom(kComparePieceBytes) <= kKeptBufferBytes);
 
 using Kind = PieceOutcome::Kind;
 
+// A backward run grows to this much at most: a longer one saves no call worth having.
+constexpr int64_t kLongestBackwardRun = int64_t{256} << 20;
+
 WalkEnd Found(int64_t offset) { return {WalkEnd::Kind::kFound, offset}; }
 WalkEnd None() { return {WalkEnd::Kind::kNone}; }
 
@@ -76,7 +79,11 @@ WalkEnd DifferenceWalk::Walk(WalkDirection direction, int64_t from, bool differ)
   // A byte that agrees may lie in a hole of both, so the walk for one reads
   // everything (and finds it at the hole's first or last byte); the walk for
   // a difference reads only where either file has data.
-  const auto span = static_cast<int64_t>(piece_) * kMostPiecesPerRound;
+  // Backward a run is as long as a round of pieces takes, twice as long as the
+  // last while each ends where the last began (data throughout): each costs a
+  // look for the data below it.
+  const auto round = static_cast<int64_t>(piece_) * kMostPiecesPerRound;
+  int64_t span = round;
   setup.NextRun = [&](int64_t position) -> std::optional<StartRun> {
     if (forward) {
       if (position >= common_) return std::nullopt;
@@ -86,6 +93,7 @@ WalkEnd DifferenceWalk::Walk(WalkDirection direction, int64_t from, bool differ)
     if (position <= 0) return std::nullopt;
     const int64_t end = differ ? data_.LastDataEnd(position).value_or(0) : position;
     if (end <= 0) return std::nullopt;
+    span = end == position ? std::min(2 * span, kLongestBackwardRun) : round;
     return StartRun{std::max<int64_t>(0, end - span), end};
   };
   const WalkOutcome outcome = WalkInPieces(ed_, setup);

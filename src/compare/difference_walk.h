@@ -16,7 +16,7 @@ namespace quor {
 
 // How many bytes of each file one piece takes: a worker's two buffers together
 // fit the buffer it keeps between walks.
-inline constexpr size_t kComparePieceBytes = size_t{64} << 10;
+inline constexpr size_t kComparePieceBytes = size_t{60} << 10;
 
 struct WalkEnd {
   enum class Kind { kFound, kNone, kStopped };

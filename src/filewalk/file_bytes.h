@@ -49,7 +49,7 @@ class FileBytes {
 // kKeptBufferBytes stay mapped from a worker's first walk on, so that no walk
 // pays for fresh pages (about half a millisecond a megabyte); a larger one, which
 // only a test's pieces ask for, is mapped for the walk and given back after it.
-inline constexpr size_t kKeptBufferBytes = size_t{136} << 10;
+inline constexpr size_t kKeptBufferBytes = size_t{128} << 10;
 
 class WorkerBuffers {
  public:

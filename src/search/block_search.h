@@ -3,14 +3,17 @@
 #include <cstddef>
 
 #include "core/editor.h"
+#include "filewalk/file_bytes.h"
 #include "filewalk/piece_walk.h"
 
 namespace quor {
 
 // How many starts one piece of the search takes: each worker reads that much
 // at a time into a buffer that stays in its core's cache, and the buffers of
-// all workers together stay under a megabyte.
-inline constexpr size_t kSearchBlockBytes = size_t{128} << 10;
+// all workers together stay under a megabyte. A piece and the further bytes of
+// a text of up to 80 fit the buffer a worker keeps.
+inline constexpr size_t kSearchBlockBytes = size_t{120} << 10;
+static_assert(ReadRoom(kSearchBlockBytes + 80) <= kKeptBufferBytes);
 
 // How a search through the file ended.
 enum class SearchEnd { kFound, kNotFound, kStopped };
