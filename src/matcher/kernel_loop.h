@@ -32,8 +32,20 @@ unsigned HitsAt(const Pattern& p, const uint8_t* at, typename V::Vec first, type
   return V::Mask(V::Both(at + p.First, at + p.Second, first, second));
 }
 
-// Four vectors of starts a step, with one test for the lot: a candidate is rare,
-// and the loop then costs little more than the loads.
+// Where both bytes are equal at the four vectors of starts from `at`; false
+// when there is no candidate among them, the usual case, found with one test.
+template <typename V>
+bool FourAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename V::Vec second,
+            typename V::Vec (&four)[4]) {
+  for (size_t k = 0; k < 4; ++k) {
+    const uint8_t* from = at + k * V::kWidth;
+    four[k] = V::Both(from + p.First, from + p.Second, first, second);
+  }
+  return !V::None(V::Or(V::Or(four[0], four[1]), V::Or(four[2], four[3])));
+}
+
+// Four vectors of starts a step: a candidate is rare, and the loop then costs
+// little more than the loads.
 template <typename V>
 Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget) {
   using Vec = typename V::Vec;
@@ -56,18 +68,13 @@ Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget
     return false;
   };
   Scan found{};
+  Vec four[4];
   for (; k + kStep <= starts; k += kStep) {
     if (work >= budget && k > 0) return Scan{kNone, k, work};
-    const uint8_t* at = data + k;
-    const Vec a = V::Both(at + p.First, at + p.Second, first, second);
-    const Vec b = V::Both(at + kW + p.First, at + kW + p.Second, first, second);
-    const Vec c = V::Both(at + 2 * kW + p.First, at + 2 * kW + p.Second, first, second);
-    const Vec d = V::Both(at + 3 * kW + p.First, at + 3 * kW + p.Second, first, second);
     work += kStep;
-    if (V::None(V::Or(V::Or(a, b), V::Or(c, d)))) continue;
-    if (vector(k, V::Mask(a), found) || vector(k + kW, V::Mask(b), found) ||
-        vector(k + 2 * kW, V::Mask(c), found) || vector(k + 3 * kW, V::Mask(d), found)) {
-      return found;
+    if (!FourAt<V>(p, data + k, first, second, four)) continue;
+    for (size_t v = 0; v < 4; ++v) {
+      if (vector(k + v * kW, V::Mask(four[v]), found)) return found;
     }
   }
   for (; k + kW <= starts; k += kW) {
@@ -106,19 +113,14 @@ Scan Backward(const Pattern& p, const uint8_t* data, size_t starts, size_t budge
     return false;
   };
   Scan found{};
+  Vec four[4];
   while (k >= kStep) {
     if (work >= budget && k < starts) return Scan{kNone, k, work};
     k -= kStep;
-    const uint8_t* at = data + k;
-    const Vec a = V::Both(at + p.First, at + p.Second, first, second);
-    const Vec b = V::Both(at + kW + p.First, at + kW + p.Second, first, second);
-    const Vec c = V::Both(at + 2 * kW + p.First, at + 2 * kW + p.Second, first, second);
-    const Vec d = V::Both(at + 3 * kW + p.First, at + 3 * kW + p.Second, first, second);
     work += kStep;
-    if (V::None(V::Or(V::Or(a, b), V::Or(c, d)))) continue;
-    if (vector(k + 3 * kW, V::Mask(d), found) || vector(k + 2 * kW, V::Mask(c), found) ||
-        vector(k + kW, V::Mask(b), found) || vector(k, V::Mask(a), found)) {
-      return found;
+    if (!FourAt<V>(p, data + k, first, second, four)) continue;
+    for (size_t v = 4; v-- > 0;) {
+      if (vector(k + v * kW, V::Mask(four[v]), found)) return found;
     }
   }
   while (k >= kW) {
