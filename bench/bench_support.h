@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,6 +52,21 @@ inline long StatusKb(const char* field) {
 
 // Brings VmHWM down to what the process holds now, so that it shows the peak of what follows.
 inline void ResetHighWaterMark() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The options every benchmark takes: --only SECTION and --rounds N.
+struct Options {
+  std::string Only;  // the one section to run; every one when empty
+  int Rounds;
+  bool Wants(const char* section) const { return Only.empty() || Only == section; }
+  // Takes the option at argv[k] and its value; false when it is none of these.
+  bool Take(int argc, char** argv, int& k) {
+    const std::string arg = argv[k];
+    if (k + 1 >= argc || (arg != "--only" && arg != "--rounds")) return false;
+    if (arg == "--only") Only = argv[++k];
+    if (arg == "--rounds") Rounds = std::max(1, std::atoi(argv[++k]));
+    return true;
+  }
+};
 
 // Runs the benchmark in a fresh temporary folder and removes it after; the exit code.
 inline int InTemporaryFolder(const std::function<void(const std::string&)>& run) {

@@ -36,7 +36,7 @@ constexpr const char* kMarker = "Qx7#Lm2!";
 constexpr const char* kAbsent = "zZ%9&pQ~";
 constexpr int64_t kFromEnd = 1000;
 
-int g_rounds = 5;
+bench::Options g_options{"", 5};
 int64_t g_size = int64_t{1} << 30;
 
 // The file, and when `copy` is not empty a copy that differs 500 bytes before the end.
@@ -89,7 +89,7 @@ void FileRounds(const std::string& file, const std::string& copy) {
   const std::string floorOne = "floor: " + std::to_string(floor.Threads()) + " threads, one file";
   const std::string floorTwo = "floor: " + std::to_string(floor.Threads()) + " threads, both files";
   Figures fig;
-  for (int round = 1; round <= g_rounds; ++round) {
+  for (int round = 1; round <= g_options.Rounds; ++round) {
     fig.Take(floorOne, Cold({file}, [&] { return FloorOf(floor, file); }));
     fig.Take("cat FILE > /dev/null", Cold({file}, [&] { return bench::TimeCat(file); }));
     fig.Take("F7 from offset 0 to the marker", Cold({file}, [&] {
@@ -138,7 +138,7 @@ void DeviceRounds(const std::string& file) {
   bench::Floor floor(bench::WalkThreads());
   const std::string floorName = "floor: " + std::to_string(floor.Threads()) + " threads";
   Figures fig;
-  for (int round = 1; round <= g_rounds; ++round) {
+  for (int round = 1; round <= g_options.Rounds; ++round) {
     fig.Take("cat DEVICE > /dev/null", Cold({device, file}, [&] { return bench::TimeCat(device); }));
     fig.Take(floorName, Cold({device, file}, [&] { return FloorOf(floor, device); }));
     fig.Take("F7 from offset 0 to the marker", Cold({device, file}, [&] {
@@ -157,14 +157,11 @@ void DeviceRounds(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string only;
   for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    if (arg == "--only" && k + 1 < argc) only = argv[++k];
-    if (arg == "--rounds" && k + 1 < argc) g_rounds = std::max(1, std::atoi(argv[++k]));
-    if (arg == "--size" && k + 1 < argc) g_size = std::max<int64_t>(16, std::atoll(argv[++k])) << 20;
+    if (g_options.Take(argc, argv, k)) continue;
+    if (std::string(argv[k]) == "--size" && k + 1 < argc) g_size = std::max<int64_t>(16, std::atoll(argv[++k])) << 20;
   }
-  const auto wanted = [&](const char* section) { return only.empty() || only == section; };
+  const auto wanted = [](const char* section) { return g_options.Wants(section); };
   bench::PrintMachine();
   // Under /var/tmp: a temporary folder in memory would have no disk to read from.
   ::setenv("TMPDIR", "/var/tmp", 0);

@@ -44,7 +44,7 @@ constexpr int64_t kEvery = 4096;
 constexpr int kJumps = 2000;
 constexpr const char* kCmp = "cmp FILE OTHER";
 
-int g_rounds = 11;
+bench::Options g_options{"", 11};
 
 // The same random bytes in each extent, holes elsewhere, the same seed for
 // every file made so.
@@ -95,7 +95,7 @@ void DenseRounds(const Pairs& p) {
   const size_t ctrlR = back.Add(bench::kCtrlR);
   bench::Floor floor(bench::WalkThreads());
   Figures fig;
-  for (int round = 1; round <= g_rounds; ++round) {
+  for (int round = 1; round <= g_options.Rounds; ++round) {
     fig.Take(FloorName(floor), TimeFloor(floor, p.file, p.nearEnd));
     fig.Take(kCmp, bench::TimeCmp(p.file, p.nearEnd));
     const auto n = bench::RunScript(p.file, forward, {ctrlN}, p.nearEnd);
@@ -186,7 +186,7 @@ void SparseRounds(const std::string& dir) {
   Script script;
   const size_t ctrlN = script.Add(bench::kCtrlN);
   Figures fig;
-  for (int round = 1; round <= g_rounds; ++round) {
+  for (int round = 1; round <= g_options.Rounds; ++round) {
     const auto t = bench::RunScript(file, script, {ctrlN}, other);
     bench::Expect(t[0], differs, "Ctrl-N on the sparse images");
     fig.Take("Ctrl-N from offset 0 to the difference in the last extent", t[0].seconds);
@@ -200,13 +200,8 @@ void SparseRounds(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string only;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    if (arg == "--only" && k + 1 < argc) only = argv[++k];
-    if (arg == "--rounds" && k + 1 < argc) g_rounds = std::max(1, std::atoi(argv[++k]));
-  }
-  const auto wanted = [&](const char* section) { return only.empty() || only == section; };
+  for (int k = 1; k < argc; ++k) g_options.Take(argc, argv, k);
+  const auto wanted = [](const char* section) { return g_options.Wants(section); };
   bench::PrintMachine();
   return bench::InTemporaryFolder([&](const std::string& dir) {
     if (wanted("dense") || wanted("memory")) {

@@ -59,7 +59,7 @@ constexpr size_t kMarkerLength = 8;
 constexpr const char* kCat = "cat FILE > /dev/null";
 constexpr const char* kMemmem = "memmem over 1 MiB preads, to the marker";
 
-int g_rounds = 11;
+bench::Options g_options{"", 11};
 
 // Bytes the prompt line takes as plain characters.
 std::string PrintableBytes(uint64_t& state) {
@@ -201,7 +201,7 @@ void DenseRounds(const DenseFile& f, bool backward, bool masks) {
 
   bench::Floor floor(bench::WalkThreads());
   Figures fig;
-  for (int round = 1; round <= g_rounds; ++round) {
+  for (int round = 1; round <= g_options.Rounds; ++round) {
     fig.Take(FloorName(floor), TimeFloor(floor, f.path));
     fig.Take(kCat, bench::TimeCat(f.path));
     fig.Take(kMemmem, TimeMemmem(f.path, f.marker, f.markerAt));
@@ -258,7 +258,7 @@ void ForwardRounds(const DenseFile& f, const std::string& title, int rounds) {
 void SizeRounds(const std::string& dir) {
   for (const int64_t size : {int64_t{64} << 20, int64_t{256} << 20}) {
     const DenseFile f = WriteDense(dir, size);
-    ForwardRounds(f, std::to_string(size >> 20) + " MiB of random bytes in the page cache", 2 * g_rounds + 1);
+    ForwardRounds(f, std::to_string(size >> 20) + " MiB of random bytes in the page cache", 2 * g_options.Rounds + 1);
     std::filesystem::remove(f.path);
   }
 }
@@ -266,7 +266,7 @@ void SizeRounds(const std::string& dir) {
 void CoreRounds(const DenseFile& f) {
   for (const int cpus : {1, 2}) {
     bench::PinToCpus(cpus);
-    ForwardRounds(f, "1 GiB in the page cache, the process pinned to " + std::to_string(cpus) + " CPU(s)", g_rounds);
+    ForwardRounds(f, "1 GiB in the page cache, the process pinned to " + std::to_string(cpus) + " CPU(s)", g_options.Rounds);
   }
   bench::PinToCpus(0);
 }
@@ -292,7 +292,7 @@ void SparseRounds(const std::string& dir, bool backward) {
   const size_t toEarly = back.Extended(bench::kShiftF8);
 
   Figures fig;
-  for (int round = 1; round <= g_rounds; ++round) {
+  for (int round = 1; round <= g_options.Rounds; ++round) {
     const auto t = bench::RunScript(path, forward, {toMarker});
     Expect(t[0], markerAt, "F7 on the sparse file");
     fig.Take("F7 to the marker in the last extent", t[0].seconds);
@@ -402,7 +402,7 @@ void EngineRounds(const DenseFile& f) {
   const int most = std::min(bench::AllowedCpus(), quor::kMostWorkers);
   std::vector<std::unique_ptr<bench::Floor>> floors;
   for (int threads = 1; threads <= most; ++threads) floors.push_back(std::make_unique<bench::Floor>(threads));
-  for (int round = 1; round <= g_rounds; ++round) {
+  for (int round = 1; round <= g_options.Rounds; ++round) {
     for (int threads = 1; threads <= most; ++threads) {
       fig.Take(FloorName(*floors[static_cast<size_t>(threads - 1)]),
                TimeFloor(*floors[static_cast<size_t>(threads - 1)], f.path));
@@ -434,15 +434,14 @@ void EngineRounds(const DenseFile& f) {
 
 int main(int argc, char** argv) {
   bool backward = true, masks = true;
-  std::string only;
   for (int k = 1; k < argc; ++k) {
+    if (g_options.Take(argc, argv, k)) continue;
     const std::string arg = argv[k];
     if (arg == "--forward-only") backward = false;
     if (arg == "--no-mask") masks = false;
-    if (arg == "--only" && k + 1 < argc) only = argv[++k];
-    if (arg == "--rounds" && k + 1 < argc) g_rounds = std::max(1, std::atoi(argv[++k]));
   }
-  const auto wanted = [&](const char* section) { return only.empty() || only == section; };
+  const auto wanted = [](const char* section) { return g_options.Wants(section); };
+  const std::string& only = g_options.Only;
   bench::PrintMachine();
   return bench::InTemporaryFolder([&](const std::string& dir) {
     if (wanted("dense") || wanted("cores") || wanted("memory") || only == "engine") {
