@@ -139,7 +139,7 @@ struct Figures {
   double Search = 0;
   bool Keys = false;  // whether the keys were measured
   double RightMedianMs = 0, RightP90Ms = 0;
-  double SearchHwmKb = 0, SearchRssKb = 0;
+  double SearchHwmKb = 0, SearchRssKb = 0, DenseSearchHwmKb = 0;
   std::optional<double> StartMs, SparseStartMs, StartHwmKb, SparseStartHwmKb;
 };
 
@@ -212,6 +212,7 @@ Figures Measure(const Program& program, const std::string& file, const std::stri
     f.PgDn = Mean(bytes);
     if (program.Help != nullptr) f.Help = PressAll(run, program.Help(k));
     f.Search = PressAll(run, program.Search(k));
+    f.DenseSearchHwmKb = StatusKb(run.Pid(), "VmHWM");
     bytes.clear();
     for (int i = 0; i < kValues; ++i) {
       bytes.push_back(static_cast<double>(Press(run, "4").Bytes + Press(run, "1").Bytes));
@@ -348,6 +349,8 @@ const Row kRows[] = {
     {"resting memory (VmHWM), 64 MiB file, median MB", [](const Figures& f) { return f.StartHwmKb; }, 2, false},
     {"resting memory (VmHWM), 20 GiB sparse file, median MB",
      [](const Figures& f) { return f.SparseStartHwmKb; }, 2, false},
+    {"VmHWM after the search through 40 MiB of the 64 MiB file, MB",
+     [](const Figures& f) -> std::optional<double> { return f.DenseSearchHwmKb / 1024; }, 2},
     {"VmHWM after a search, 20 GiB sparse file, MB",
      [](const Figures& f) -> std::optional<double> {
        if (f.SearchHwmKb == 0) return std::nullopt;

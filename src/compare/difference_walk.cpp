@@ -7,8 +7,8 @@
 #include "console/stop.h"
 #include "core/comparison.h"
 #include "filewalk/walk_progress.h"
-#include "pagefile/page_access.h"
 #include "filewalk/walk_tuning.h"
+#include "pagefile/page_access.h"
 
 namespace quor {
 namespace {
