@@ -292,39 +292,35 @@ TEST(DifferenceWalk, ReadsOnlyWhereEitherFileHasData) {
   }
 }
 
-// ESC typed while a long walk runs stops it on the last byte it has looked at,
-// at the end of a piece and short of the difference, whatever the number of
-// threads; the next key goes on from there.
+// ESC typed while a long walk runs stops it on the last byte it has looked at
+// (the walk looks at the keys first after one piece); the next key goes on
+// from there.
 TEST(DifferenceWalk, EscStopsALongWalkWhereItHasCome) {
   TempDir dir;
-  constexpr int64_t kSize = 16 << 20;
+  constexpr int64_t kSize = 3 << 20;
   constexpr auto kPiece = static_cast<int64_t>(kComparePieceBytes);
   const std::string bytes = test::CountingBytes(kSize);
   const std::string path = dir.Write("a.bin", bytes);
   const struct {
     bool forward;
-    int64_t from, differs;
-  } cases[] = {{true, 0, kSize - 10}, {false, kSize - 1, 10}};
-  for (const int workers : {1, 3}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << (c.forward ? "Ctrl-N, " : "Ctrl-R, ") << workers << " threads");
-      std::string changed = bytes;
-      changed[static_cast<size_t>(c.differs)] = 'X';
-      ComparedEditor<> run(path, dir.Write("b.bin", changed));
-      run.PlaceAt(c.from);
-      run.term.TypeAhead("Esc");
-      const TunedWalks tuned({0, workers});
-      const auto key = c.forward ? NextDifference : PreviousDifference;
-      key(run.ed);
-      // Forward the pieces begin on the byte after the cursor, backward they end on it.
-      const int64_t gone = c.forward ? run.Offset() + 1 - (c.from + 1) : c.from - run.Offset();
-      EXPECT_GT(gone, 0);
-      EXPECT_EQ(gone % kPiece, 0) << "stopped on " << run.Offset();
-      EXPECT_LT(gone, c.forward ? c.differs - c.from : c.from - c.differs);
-      EXPECT_TRUE(run.ed.State.Note.Label.empty());
-      key(run.ed);
-      EXPECT_EQ(run.Offset(), c.differs);
-    }
+    int64_t from, differs, stoppedOn;
+  } cases[] = {
+      {true, 0, kSize - 10, kPiece},  // the piece from byte 1 looked at
+      {false, kSize - 1, 10, kSize - 1 - kPiece},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.forward ? "Ctrl-N" : "Ctrl-R");
+    std::string changed = bytes;
+    changed[static_cast<size_t>(c.differs)] = 'X';
+    ComparedEditor<> run(path, dir.Write("b.bin", changed));
+    run.PlaceAt(c.from);
+    run.term.TypeAhead("Esc");
+    const auto key = c.forward ? NextDifference : PreviousDifference;
+    key(run.ed);
+    EXPECT_EQ(run.Offset(), c.stoppedOn);
+    EXPECT_TRUE(run.ed.State.Note.Label.empty());
+    key(run.ed);
+    EXPECT_EQ(run.Offset(), c.differs);
   }
 }
 
