@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#if defined(QUOR_AVX2_KERNEL) && __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
+#if defined(QUOR_AVX2_KERNEL)
+#include <cpuid.h>
 #endif
 
 #include "matcher/kernel.h"
@@ -63,14 +63,20 @@ kernel::Scan PortableBackward(const kernel::Pattern& p, const uint8_t* data, siz
 }
 
 #if defined(QUOR_AVX2_KERNEL)
-#if __has_include(<sys/platform/x86.h>)
-// What the C library found when the program started (and the system allows):
-// the compiler's own check would ask the processor again at every start, in a
-// virtual machine some microseconds a question, searching or not.
-bool HasAvx2() { return CPU_FEATURE_ACTIVE(AVX2); }
-#else
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
-#endif
+// Asked of the processor at the first search, not at every start as the
+// compiler's own check would (a question costs microseconds in a virtual
+// machine): AVX2, and the system saving the vector registers (OSXSAVE, XCR0).
+bool HasAvx2() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6) != 6) return false;  // SSE and AVX state
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+  }();
+  return has;
+}
 #endif
 
 }  // namespace
