@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The searches through the whole program (start-up, command loop, prompt, walk)
 // on a scripted terminal, in interleaved rounds against the floor (see floor.h),
-// `cat FILE > /dev/null` and a plain memmem over 1 MiB preads of the same file:
+// `cat FILE > /dev/null`, ripgrep where it is installed (never needed) and a
+// plain memmem over 1 MiB preads of the same file:
 // - dense: a 1 GiB file of random bytes in the page cache: F7 to a marker 1,000
 //   bytes before its end, Shift-F7 to it typed as hex, and with two bytes as ??,
 //   Shift-F8 from the end back to a marker in its first kilobyte, and F7, F8 and
@@ -58,6 +59,7 @@ constexpr size_t kChunk = size_t{1} << 20;
 constexpr size_t kMarkerLength = 8;
 constexpr const char* kCat = "cat FILE > /dev/null";
 constexpr const char* kMemmem = "memmem over 1 MiB preads, to the marker";
+constexpr const char* kRipgrep = "rg -F -c -a MARKER FILE (where installed)";
 
 bench::Options g_options{"", 11};
 
@@ -199,11 +201,13 @@ void DenseRounds(const DenseFile& f, bool backward, bool masks) {
   back.Search(f.absent);
   const size_t backNoMatch = back.Extended(bench::kShiftF8);
 
+  const bool ripgrep = bench::OnPath("rg");
   bench::Floor floor(bench::WalkThreads());
   Figures fig;
   for (int round = 1; round <= g_options.Rounds; ++round) {
     fig.Take(FloorName(floor), TimeFloor(floor, f.path));
     fig.Take(kCat, bench::TimeCat(f.path));
+    if (ripgrep) fig.Take(kRipgrep, bench::TimeRipgrep(f.path, f.marker));
     fig.Take(kMemmem, TimeMemmem(f.path, f.marker, f.markerAt));
     std::vector<size_t> timed{toMarker, f8, noMatch, hexToMarker};
     if (masks) timed.push_back(maskedToMarker);
@@ -241,11 +245,13 @@ void DenseRounds(const DenseFile& f, bool backward, bool masks) {
 void ForwardRounds(const DenseFile& f, const std::string& title, int rounds) {
   Script script;
   const size_t toMarker = script.Search(f.marker);
+  const bool ripgrep = bench::OnPath("rg");
   bench::Floor floor(bench::WalkThreads());
   Figures fig;
   for (int round = 1; round <= rounds; ++round) {
     fig.Take(FloorName(floor), TimeFloor(floor, f.path));
     fig.Take(kCat, bench::TimeCat(f.path));
+    if (ripgrep) fig.Take(kRipgrep, bench::TimeRipgrep(f.path, f.marker));
     const auto t = bench::RunScript(f.path, script, {toMarker});
     Expect(t[0], f.markerAt, "F7");
     fig.Take("F7 from offset 0 to the marker", t[0].seconds);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "support/pty_process.h"
 
 namespace {
@@ -307,18 +308,6 @@ void MakeFiles(const std::string& file, const std::string& sparse) {
   ::close(fd);
 }
 
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = std::min(dirs.find(':', start), dirs.size());
-    if (::access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 std::string Number(double value, int decimals) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -420,10 +409,10 @@ int main(int argc, char** argv) {
     MakeFiles(file, sparse);
 
     std::vector<Program> programs = {{"quor", {quor}, QuorHelp, QuorSearch}};
-    if (peers && OnPath("hexedit")) programs.push_back({"hexedit", {"hexedit"}, nullptr, HexeditSearch});
-    if (peers && OnPath("tweak")) programs.push_back({"tweak", {"tweak"}, nullptr, TweakSearch});
-    if (peers && OnPath("dhex")) programs.push_back({"dhex", {"dhex"}, nullptr, nullptr});
-    if (peers && OnPath("bvi")) programs.push_back({"bvi", {"bvi"}, nullptr, nullptr, true});
+    if (peers && bench::OnPath("hexedit")) programs.push_back({"hexedit", {"hexedit"}, nullptr, HexeditSearch});
+    if (peers && bench::OnPath("tweak")) programs.push_back({"tweak", {"tweak"}, nullptr, TweakSearch});
+    if (peers && bench::OnPath("dhex")) programs.push_back({"dhex", {"dhex"}, nullptr, nullptr});
+    if (peers && bench::OnPath("bvi")) programs.push_back({"bvi", {"bvi"}, nullptr, nullptr, true});
     std::vector<std::pair<Program, Figures>> results;
     for (const Program& program : programs) {
       std::fprintf(stderr, "measuring %s ...\n", program.Name.c_str());

@@ -114,6 +114,10 @@ double TimeCat(const std::string& path) { return TimeSpawn({"cat", path}, 0); }
 
 double TimeCmp(const std::string& file, const std::string& other) { return TimeSpawn({"cmp", file, other}, 1); }
 
+double TimeRipgrep(const std::string& path, const std::string& text) {
+  return TimeSpawn({"rg", "-F", "-c", "-a", "--", text, path}, 0);
+}
+
 void Expect(const Timing& t, int64_t offset, const char* what) {
   if (t.offset != offset) {
     throw std::runtime_error(std::string(what) + " ended on " + std::to_string(t.offset) + ", not on " +

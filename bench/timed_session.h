@@ -70,9 +70,11 @@ struct Timing {
 std::vector<Timing> RunScript(const std::string& path, const Script& script, const std::vector<size_t>& timed,
                               const std::string& other = "", TimedTerminal* watched = nullptr);
 
-// `cat FILE > /dev/null` and `cmp FILE OTHER`, as a shell would run them.
+// `cat FILE > /dev/null` and `cmp FILE OTHER`, as a shell would run them, and
+// `rg -F -c -a TEXT FILE`, which must find the text.
 double TimeCat(const std::string& path);
 double TimeCmp(const std::string& file, const std::string& other);
+double TimeRipgrep(const std::string& path, const std::string& text);
 
 void Expect(const Timing& t, int64_t offset, const char* what);
 
