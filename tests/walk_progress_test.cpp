@@ -3,6 +3,7 @@
 // it has run for a second, how much of its way it has gone and the time left.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ TEST(WalkProgress, TheShareDoneAndTheTimeLeft) {
       {{0, 999 * kMiB, 1000 * kMiB, 30.0}, "999 MiB of 1000 MiB (99%), under a second left. ESC stops."},
       {{0, 10 * kMiB, 1000 * kMiB, 3.0}, "10.0 MiB of 1000 MiB (1%), about 5 min left. ESC stops."},
       {{0, 60 * kMiB, 100 * kMiB, 90.0}, "60.0 MiB of 100 MiB (60%), about 60 s left. ESC stops."},
+      // Next to nothing done of a sparse file's whole way: far too long to count, still a number.
+      {{0, 1, INT64_MAX, 30.0}, "1 B of 7.99 EiB (0%), about 16666666667 min left. ESC stops."},
   };
   for (const auto& c : cases) EXPECT_EQ(WorkShareText(ShareOf(c.progress)), c.text);
 }

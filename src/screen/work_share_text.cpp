@@ -9,11 +9,15 @@
 namespace quor {
 namespace {
 
+constexpr double kMostSecondsShown = 1e12;
+
 std::string TimeLeft(double seconds) {
   if (seconds < 0) return "time left not known yet";
   if (seconds < 1) return "under a second left";
   // Rounded to the nearest; libm, which rounding functions would need, is not loaded.
-  const auto whole = static_cast<int64_t>(seconds + 0.5);
+  // A walk that has done next to nothing of an exabyte's way would otherwise
+  // leave more seconds than an integer holds.
+  const auto whole = static_cast<int64_t>(std::min(seconds, kMostSecondsShown) + 0.5);
   if (whole < 100) return "about " + std::to_string(whole) + " s left";
   return "about " + std::to_string((whole + 30) / 60) + " min left";
 }
