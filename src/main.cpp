@@ -24,6 +24,7 @@
 #include "editor/quorlin.h"
 #include "editor/startup.h"
 #include "features/compare/other_file.h"
+#include "features/places/start_place.h"
 
 namespace {
 
@@ -84,13 +85,21 @@ int main(int argc, char** argv) {
       return quor::kBadUsageExitCode;
     case quor::CommandLine::Action::kHistory:
     case quor::CommandLine::Action::kRevert:
-    case quor::CommandLine::Action::kPatch: {
+    case quor::CommandLine::Action::kPatch:
+    case quor::CommandLine::Action::kMarkers: {
       StdioBuffer outBuffer(stdout), errBuffer(stderr);
       std::ostream out(&outBuffer), err(&errBuffer);
       return quor::RunJournalCommand(line, out, err);
     }
     case quor::CommandLine::Action::kRun:
       break;
+  }
+  // A place the file does not have is bad usage, said before anything is drawn.
+  if (line.StartAt) {
+    if (const quor::Refusal why = quor::StartPlaceRefusal(line.Argument, *line.StartAt)) {
+      PrintReport("quor: --at=" + quor::ToScreenText(*line.StartAt) + ": " + *why);
+      return quor::kBadUsageExitCode;
+    }
   }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "quor: standard input and output must be a terminal\n");
@@ -120,6 +129,8 @@ int main(int argc, char** argv) {
     quor::Quorlin run(console);
     run.Ed.State.ReadOnly = line.ReadOnly;
     run.Saves.Off = line.NoJournal;
+    run.Jumps.StartAt = line.StartAt;
+    run.Jumps.Base = line.Base.value_or(0);
     if (line.CompareWith) run.Compare.Start(std::move(other), *line.CompareWith, otherSize);
     try {
       quor::RunQuorlin(run, line.Argument);

@@ -26,7 +26,7 @@ using test::TempDir;
 // ESC belongs to the prompts, Ctrl-C to the console, Alt with a digit to the
 // key decoder, F1 inside the window to the window itself.
 constexpr std::string_view kWindowNotes[] = {"ESC    : General Abort Key", "Alt-1..Alt-0", "Ctrl-C",
-                                             "Value types:", "F1: the first page again"};
+                                             "Value types:", "F1: the first page again", "F1: the next page"};
 constexpr std::string_view kUsageNotes[] = {"ESC", "Ctrl-C", "Alt-1 .. Alt-0", "In the help window",
                                             "first, and back"};
 
@@ -133,7 +133,7 @@ TEST(CommandTable, ASecondKeyAfterAPrefixCountsWithOrWithoutCtrl) {
   } cases[] = {
       {"Ctrl-K b", 1, 0, 0, "2E"},         {"Ctrl-K B", 1, 0, 0, "2E"},      {"Ctrl-K Ctrl-B", 1, 0, 0, "2E"},
       {"Ctrl-K k Ctrl-K K", 0, 2, 0, "2E"}, {"Ctrl-K Ctrl-K", 0, 1, 0, "2E"}, {"Ctrl-K Esc", 0, 0, 0, "2E"},
-      {"Ctrl-K x", 0, 0, 1, "2E"},          {"Ctrl-K F1", 0, 0, 1, "2E"},     {"Ctrl-K 1 b", 0, 0, 1, "0B"},
+      {"Ctrl-K x", 0, 0, 1, "2E"},          {"Ctrl-K F1", 0, 0, 1, "2E"},     {"Ctrl-K = b", 0, 0, 1, "0B"},
       {"b", 0, 0, 0, "0B"},
   };
   for (const Case& c : cases) {
@@ -161,9 +161,32 @@ TEST(CommandTable, APrefixShowsItsChoicesUntilTheSecondKey) {
   run.Term.Before(6, [&] { waiting = run.Row(23, 3, 78); });
   ASSERT_TRUE(run.Run(dir.Write("f.bin", std::string(300, '.'))).ScriptRanOut);
   EXPECT_EQ(before, "Not found: zz" + std::string(63, ' '));
-  EXPECT_EQ(waiting, "Block: B begin  K end" + std::string(55, ' '));
+  EXPECT_EQ(waiting, "Block: 0-9 marker  B begin  K end" + std::string(43, ' '));
   EXPECT_EQ(rows.begins, 1);
   EXPECT_EQ(run.Row(23, 3, 78), "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit  ");
+}
+
+// Two features' rows under one prefix: the label is the first prefix row's,
+// a choice may stand for several rows, and a line too wide for row 23 takes
+// one blank between its choices instead of two.
+TEST(CommandTable, APrefixsChoicesAreOneLineThatFitsRow23) {
+  const PcKey ctrlK = Plain(CtrlKey('K'));
+  const auto choice = [&](char second, std::string_view summary) {
+    return Command{AfterPrefix(ctrlK, second), kNeedsNothing, [](Editor&) {}, "", "", summary};
+  };
+  CommandTable table;
+  table.Add({{PrefixKey(ctrlK), kNeedsNothing, {}, "", "", "Block:"}, choice('B', "B begin"), choice('K', "K end"),
+             choice('H', "H hide"), choice('C', "C copy"), choice('W', "W write"), choice('R', "R read"),
+             choice('F', "F fill")});
+  EXPECT_EQ(table.ChoicesAfter(ctrlK), "Block: B begin  K end  H hide  C copy  W write  R read  F fill");
+  table.Add({{PrefixKey(ctrlK), kNeedsNothing, {}, "", "", "Marks:"}, choice('S', "S sums"), choice('0', "0-9 marker"),
+             choice('1', ""), choice('2', "")});
+  const std::string line = table.ChoicesAfter(ctrlK);
+  EXPECT_EQ(line, "Block: B begin K end H hide C copy W write R read F fill S sums 0-9 marker");
+  EXPECT_LE(line.size(), kChoicesWidth);
+  EXPECT_EQ(table.ChoicesAfter(ctrlK, 200),
+            "Block: B begin  K end  H hide  C copy  W write  R read  F fill  S sums  0-9 marker")
+      << "two blanks wherever they fit";
 }
 
 TEST(CommandTable, ASecondKeyChecksItsCommandsNeeds) {

@@ -15,15 +15,26 @@ namespace {
 using test::Session;
 using test::TempDir;
 
-// The second page as it shows, one text per window row.
+// The later pages as they show, one text per window row.
 constexpr std::string_view kSecondPage[16] = {
     "",
     "   Shift-F7      : search for hex bytes, as 7F 45 4C 46",
     "                   ?? for any byte, as 4D 5A ?? ?? 50 45",
     "   Shift-F8      : search backward for the same text",
-    "   Ctrl-O        : back to before the last jump (16 back)",
     "   Alt-1..Alt-0  : F1..F10, for terminals that keep them",
     "   Ctrl-C        : end at once, saving nothing",
+    "   Ctrl-O        : back to before the last jump (16 back)",
+    "",
+    "   Ctrl-K 0-9    : set marker 0-9 here, with a note",
+    "   Ctrl-Q 0-9    : go to marker 0-9",
+    "   Ctrl-Q M      : the markers: Enter goes, Del removes",
+    "   Ctrl-Q G      : go to 0x100, +16, end-0x1FF, m3+0x10,",
+    "                   2048s (sector 2048), and sums of these",
+    "   Ctrl-G        : go to the offset stored at the cursor",
+    "",
+    "   F1: the next page; any other key closes",
+};
+constexpr std::string_view kThirdPage[16] = {
     "",
     "   Ctrl-T        : value row: 8-32 bit, 64 bit, hex in 16,",
     "                   32 and 64 bit, float, off",
@@ -32,6 +43,7 @@ constexpr std::string_view kSecondPage[16] = {
     "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
     "",
     "   Ctrl-N/Ctrl-R : with -c, next/previous difference",
+    "", "", "", "", "", "", "",
     "   F1: the first page again; any other key closes",
 };
 
@@ -69,19 +81,21 @@ TEST(HelpWindow, PictureWhileItWaits) {
 }
 
 // F1 inside the window turns to the keys the program has beyond the first
-// page, and back; the window and what lies outside it stay as they are.
-TEST(HelpWindow, F1TurnsToTheSecondPageAndBack) {
+// page, page by page, and back; the window and what lies outside it stay as
+// they are.
+TEST(HelpWindow, F1TurnsThroughTheLaterPagesAndBack) {
+  const std::string_view* const kLater[] = {kSecondPage, kThirdPage};
   struct Case {
     const char* keys;
-    bool second;
-  } cases[] = {{"F1", false}, {"F1 F1", true}, {"F1 F1 F1", false}, {"F1 F1 F1 F1", true}};
+    int page;  // 0: the design's, 1 and 2 the later ones
+  } cases[] = {{"F1", 0}, {"F1 F1", 1}, {"F1 F1 F1", 2}, {"F1 F1 F1 F1", 0}, {"F1 F1 F1 F1 F1", 1}};
   for (const auto& c : cases) {
     TempDir dir;
     Session run(c.keys);
     ASSERT_TRUE(run.Run(dir.Write("f.bin", test::CountingBytes(128))).ScriptRanOut) << c.keys;
-    if (c.second) {
+    if (c.page > 0) {
       for (int row = 6; row <= 21; ++row) {
-        EXPECT_EQ(run.Row(row, 8, 66), HelpRow(kSecondPage[row - 6])) << c.keys << " row " << row;
+        EXPECT_EQ(run.Row(row, 8, 66), HelpRow(kLater[c.page - 1][row - 6])) << c.keys << " row " << row;
       }
     } else {
       EXPECT_EQ(run.Row(7, 8, 66), HelpRow(kHelpLines[0])) << c.keys;
@@ -98,20 +112,22 @@ TEST(HelpWindow, F1TurnsToTheSecondPageAndBack) {
   }
 }
 
-TEST(HelpWindow, SecondPageNamesTheKeysBeyondTheFirst) {
+TEST(HelpWindow, LaterPagesNameTheKeysBeyondTheFirst) {
   Session run;
   const auto pages = LaterHelpPages(run.Ed.Commands);
-  ASSERT_EQ(pages.size(), 1u);
-  std::string page;
-  for (const auto line : pages[0]) {
-    EXPECT_LE(line.size(), 58u) << "a line as wide as the window would wrap: " << line;
-    page += std::string(line) + "\n";
+  ASSERT_EQ(pages.size(), 2u);
+  std::string later;
+  for (const auto& page : pages) {
+    for (const auto line : page) {
+      EXPECT_LE(line.size(), 58u) << "a line as wide as the window would wrap: " << line;
+      later += std::string(line) + "\n";
+    }
   }
-  for (const char* key :
-       {"Shift-F7", "Shift-F8", "Ctrl-O", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-T", "Ctrl-E", "Ctrl-V", "Ctrl-N/Ctrl-R"}) {
-    EXPECT_NE(page.find(std::string("   ") + key), std::string::npos) << key;
+  for (const char* key : {"Shift-F7", "Shift-F8", "Ctrl-O", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-K 0-9", "Ctrl-Q 0-9",
+                          "Ctrl-Q M", "Ctrl-Q G", "Ctrl-G", "Ctrl-T", "Ctrl-E", "Ctrl-V", "Ctrl-N/Ctrl-R"}) {
+    EXPECT_NE(later.find(std::string("   ") + key), std::string::npos) << key;
   }
-  EXPECT_NE(page.find("?? for any byte"), std::string::npos);
+  EXPECT_NE(later.find("?? for any byte"), std::string::npos);
 }
 
 // Lines that do not fit one page go on to the next, a group (from a blank line
@@ -153,7 +169,7 @@ TEST(HelpWindow, MoreLinesTakeMorePagesAGroupWhole) {
   struct Case {
     const char* keys;
     std::string_view line;  // the window's row 2 shows this page's second line
-  } cases[] = {{"F1 F1", kSecondPage[1]}, {"F1 F1 F1", "   a1"}, {"F1 F1 F1 F1", "   b1"},
+  } cases[] = {{"F1 F1", kSecondPage[1]}, {"F1 F1 F1", kThirdPage[1]}, {"F1 F1 F1 F1", "   b1"},
                {"F1 F1 F1 F1 F1", kHelpLines[0]}};
   for (const Case& c : cases) {
     TempDir dir;

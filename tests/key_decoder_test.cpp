@@ -201,6 +201,12 @@ const std::vector<KeyCase> kCommonCases = {
     // The value row's and the typed value's keys; Ctrl-V is the literal-next key of a cooked terminal.
     {"Ctrl-T, Ctrl-E, Ctrl-V arrive as keys", {"\x14\x05\x16"}, {Ctrl('T'), Ctrl('E'), Ctrl('V')}},
     {"Ctrl-O, the way back after a jump", {"\x0f"}, {Ctrl('O')}},
+    // The places' keys: Ctrl-G, and the prefixes with each of their second keys,
+    // plain and with Ctrl (Ctrl-M is Enter's code, Ctrl-G the bell's).
+    {"Ctrl-G, Ctrl-K and Ctrl-Q with their second keys",
+     {"\x07" "\x0b" "0" "\x0b" "9" "\x11" "5" "\x11" "m" "\x11" "M" "\x11\x0d" "\x11" "g" "\x11\x07"},
+     {Ctrl('G'), Ctrl('K'), Ch('0'), Ctrl('K'), Ch('9'), Ctrl('Q'), Ch('5'), Ctrl('Q'), Ch('m'), Ctrl('Q'), Ch('M'),
+      Ctrl('Q'), kEnter, Ctrl('Q'), Ch('g'), Ctrl('Q'), Ctrl('G')}},
     {"Ctrl-V before a key sequence", {"\x16\x1bOA"}, {Ctrl('V'), kUp}},
     {"NUL gives nothing", {std::string("\0x", 2)}, {Ch('x')}},
 };

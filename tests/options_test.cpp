@@ -143,6 +143,65 @@ INSTANTIATE_TEST_SUITE_P(
         JournalCase{{"--no-journal=1"}, Action::kBadUsage, 1, false, "",
                     "quor: option '--no-journal' takes no value"}));
 
+struct PlaceCase {
+  std::vector<std::string> words;
+  Action action;
+  std::optional<std::string> startAt;
+  std::optional<uint64_t> base;
+  std::string error;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << "quor";
+  for (const auto& word : c.words) *os << ' ' << word;
+}
+
+class PlaceOptions : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlaceOptions, AreReadTheUsualWay) {
+  const PlaceCase& c = GetParam();
+  const CommandLine line = Parse(c.words);
+  EXPECT_EQ(line.Do, c.action);
+  EXPECT_EQ(line.Error, c.error);
+  if (c.action == Action::kBadUsage) return;
+  EXPECT_EQ(line.StartAt, c.startAt);
+  EXPECT_EQ(line.Base, c.base);
+  EXPECT_EQ(line.Argument, "a.bin");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceOptions,
+    ::testing::Values(
+        PlaceCase{{"-a", "end-1", "a.bin"}, Action::kRun, "end-1", std::nullopt, ""},
+        PlaceCase{{"--at=m3+0x10", "a.bin"}, Action::kRun, "m3+0x10", std::nullopt, ""},
+        PlaceCase{{"a.bin", "--at", "0x10", "-r"}, Action::kRun, "0x10", std::nullopt, ""},
+        PlaceCase{{"-a"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: option '-a' needs a place, as 0x1000 or end-0x1FF"},
+        PlaceCase{{"a.bin", "--at"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: option '--at' needs a place, as 0x1000 or end-0x1FF"},
+        PlaceCase{{"--base=0x08000000", "a.bin"}, Action::kRun, std::nullopt, 0x08000000, ""},
+        PlaceCase{{"--base", "4096", "a.bin"}, Action::kRun, std::nullopt, 4096, ""},
+        PlaceCase{{"--base=0XFFFFFFFFFFFFFFFF", "a.bin"}, Action::kRun, std::nullopt, 0xFFFFFFFFFFFFFFFF, ""},
+        PlaceCase{{"--base=0x", "a.bin"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: --base takes an address, as 0x08000000, not '0x'"},
+        PlaceCase{{"--base=-1", "a.bin"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: --base takes an address, as 0x08000000, not '-1'"},
+        PlaceCase{{"--base=12ab", "a.bin"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: --base takes an address, as 0x08000000, not '12ab'"},
+        PlaceCase{{"--base=0x10000000000000000", "a.bin"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: --base takes an address, as 0x08000000, not '0x10000000000000000'"},
+        PlaceCase{{"a.bin", "--base"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: option '--base' needs an address, as 0x08000000"},
+        PlaceCase{{"--markers", "a.bin"}, Action::kMarkers, std::nullopt, std::nullopt, ""},
+        PlaceCase{{"--markers=a.bin", "-r"}, Action::kMarkers, std::nullopt, std::nullopt, ""},
+        PlaceCase{{"--markers"}, Action::kBadUsage, std::nullopt, std::nullopt, "quor: --markers needs a FILE"},
+        PlaceCase{{"--markers", "--history", "a.bin"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: --markers and --history cannot go together"},
+        PlaceCase{{"--at=0", "--markers", "a.bin"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: --at cannot go with --markers"},
+        PlaceCase{{"--base=0", "--patch", "a.bin"}, Action::kBadUsage, std::nullopt, std::nullopt,
+                  "quor: --base cannot go with --patch"}));
+
 TEST(HelpText, NamesEveryOptionTheKeysTheSaveRuleAndTheExitCodes) {
   const std::string help = HelpText();
   EXPECT_TRUE(help.starts_with(std::string(kUsageLine) + "\n"));
@@ -155,7 +214,8 @@ TEST(HelpText, NamesEveryOptionTheKeysTheSaveRuleAndTheExitCodes) {
         "Browser keys:", "Enter     enter the highlighted directory", "a character jumps",
         "written when you leave it", "answer Y", "Exit codes:", "255    Ctrl-C", "129    hangup",
         "2      bad usage", "Ctrl-T    the value row", "Ctrl-E    the byte order", "Ctrl-V    type a value",
-        "u64 i64 f32 f64", "In the help window, F1 turns to a second page"}) {
+        "u64 i64 f32 f64", "-a, --at=EXPR", "--base=ADDR", "--markers FILE", "Ctrl-K 0-9", "Ctrl-Q 0-9",
+        "Ctrl-Q M  the markers", "Ctrl-Q G  go to a place", "Ctrl-G    go to the offset", "In the help window, F1 turns to the next page"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   for (size_t start = 0, end; start < help.size(); start = end + 1) {

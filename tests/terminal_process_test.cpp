@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The real program on a pseudo-terminal: how it ends when its terminal goes
-// away or a signal arrives, and what it leaves the terminal in.
+// away or a signal arrives, what it leaves the terminal in, and the flow
+// control it turns off meanwhile.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -97,6 +98,27 @@ TEST(ProgramOnATerminal, SignalsThatWouldEndItRestoreTheTerminalFirst) {
     EXPECT_NE(modes.c_lflag & ECHO, 0u);
     EXPECT_EQ(test::ReadAll(file), bytes) << "nothing is saved";
   }
+}
+
+// Ctrl-S and Ctrl-Q are the terminal's flow control while it is cooked: raw
+// mode turns that off, so that both reach the program (Ctrl-Q is the prefix
+// of the places' keys) and Ctrl-S stops no output.
+TEST(ProgramOnATerminal, FlowControlIsOffSoCtrlSAndCtrlQArrive) {
+  TempDir dir;
+  const std::string file = dir.Write("f.bin", test::CountingBytes(300));
+  PtyProcess run(QuorOn(file, true));
+  ASSERT_TRUE(run.ReadUntil(kEditorReady, kDeadlineMs)) << run.Output();
+  EXPECT_NE(run.ModesAtStart().c_iflag & IXON, 0u) << "the terminal had flow control on";
+  EXPECT_EQ(run.Modes().c_iflag & IXON, 0u) << "and the program turned it off";
+  const size_t shown = run.Output().size();
+  run.Type("\x13\x11g");
+  ASSERT_TRUE(run.ReadUntil("Go to:", kDeadlineMs, shown)) << "Ctrl-Q G after Ctrl-S: " << run.Output().substr(shown);
+  run.Type("\x1b");
+  run.Type("\x11m");
+  ASSERT_TRUE(run.ReadUntil("No markers are set", kDeadlineMs, shown));
+  ::kill(run.Pid(), SIGTERM);
+  ASSERT_TRUE(run.WaitExit(kDeadlineMs));
+  EXPECT_NE(run.Modes().c_iflag & IXON, 0u) << "flow control is back on at the end";
 }
 
 }  // namespace

@@ -45,16 +45,24 @@ const Command* CommandTable::FindAfter(PcKey prefix, char second) const {
   return nullptr;
 }
 
-std::string CommandTable::ChoicesAfter(PcKey prefix) const {
-  std::string label, choices;
+std::string CommandTable::ChoicesAfter(PcKey prefix, size_t width) const {
+  std::string label;
+  std::vector<std::string_view> choices;
   for (const Command& row : rows_) {
-    if (row.Key.Key != prefix) continue;
-    if (row.Key.What == CommandKey::Kind::kPrefix) label = row.Summary;
-    if (row.Key.What != CommandKey::Kind::kAfterPrefix) continue;
-    if (!choices.empty()) choices += "  ";
-    choices += row.Summary;
+    // One choice may stand for several rows ("0-9 marker"): the others name none.
+    if (row.Key.Key != prefix || row.Summary.empty()) continue;
+    if (row.Key.What == CommandKey::Kind::kPrefix && label.empty()) label = row.Summary;
+    if (row.Key.What == CommandKey::Kind::kAfterPrefix) choices.push_back(row.Summary);
   }
-  return label + " " + choices;
+  // Two blanks between the choices as between the summary's items; one where
+  // the line would not fit otherwise, since a choice cut off is lost to the user.
+  std::string line;
+  for (const std::string_view gap : {"  ", " "}) {
+    line = label;
+    for (size_t k = 0; k < choices.size(); ++k) line += std::string(k == 0 ? " " : gap) + std::string(choices[k]);
+    if (line.size() <= width) break;
+  }
+  return line;
 }
 
 std::string CommandTable::KeySummary(bool viewOnly) const {

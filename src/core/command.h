@@ -4,6 +4,7 @@
 // needs, the function, and the texts that name it on row 23, in the help window
 // and in --help. The command loop dispatches through it; the key summary and
 // the help window's later pages are made from it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,6 +67,9 @@ struct Command {
 // letter, a small letter as the capital; 0 for a key no row can name.
 char SecondKeyOf(PcKey key);
 
+// The columns of row 23 between keys, from column 3: the key summary's width.
+inline constexpr size_t kChoicesWidth = 74;
+
 class CommandTable {
  public:
   // Rows are found in the order they were added. Help lines are the lines of
@@ -77,8 +81,10 @@ class CommandTable {
   // The row of the second key after a prefix.
   const Command* FindAfter(PcKey prefix, char second) const;
 
-  // Row 23 while a prefix waits for its second key: its label and its rows' choices.
-  std::string ChoicesAfter(PcKey prefix) const;
+  // Row 23 while a prefix waits for its second key: its label (the first
+  // prefix row's that has one) and its rows' choices, in at most width
+  // columns where they fit with one blank between them.
+  std::string ChoicesAfter(PcKey prefix, size_t width = kChoicesWidth) const;
   // Row 23 between keys: the rows' summary items in the order of their keys,
   // without those that need a writable file when viewOnly.
   std::string KeySummary(bool viewOnly) const;

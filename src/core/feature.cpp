@@ -4,6 +4,18 @@
 #include "core/editor.h"
 
 namespace quor {
+namespace {
+
+// What the first feature that has something to say says: a tag, a line, a number.
+template <typename Ask>
+auto FirstOf(const Editor& ed, Ask ask) -> decltype(ask(*ed.Features.front())) {
+  for (const Feature* f : ed.Features) {
+    if (auto said = ask(*f)) return said;
+  }
+  return {};
+}
+
+}  // namespace
 
 void Install(Editor& ed, Feature& feature) {
   ed.Commands.Add(feature.Commands(), feature.HelpLines());
@@ -33,6 +45,18 @@ uint8_t ByteMarkOf(const Editor& ed, int offset) {
   uint8_t mark = 0;
   for (const Feature* f : ed.Features) mark |= f->ByteMark(ed, offset);
   return mark;
+}
+
+char ByteTagOf(const Editor& ed, int offset) {
+  return FirstOf(ed, [&](const Feature& f) { return f.ByteTag(ed, offset); });
+}
+
+std::optional<CursorLine> LineAtCursorOf(const Editor& ed) {
+  return FirstOf(ed, [&](const Feature& f) { return f.LineAtCursor(ed); });
+}
+
+std::optional<CursorNumber> NumberAtCursorOf(const Editor& ed) {
+  return FirstOf(ed, [&](const Feature& f) { return f.NumberAtCursor(ed); });
 }
 
 BottomRowText BottomRowOf(const Editor& ed) {

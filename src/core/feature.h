@@ -7,6 +7,7 @@
 // writes. Every hook does nothing unless the feature overrides it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,21 @@ inline constexpr int kBottomRowViewWidth = 58;
 inline constexpr int kBottomRowTailColumn = kBottomRowViewWidth + 2;
 inline constexpr int kBottomRowTailWidth = kBottomRowWidth - kBottomRowViewWidth - 1;
 
+// What row 23 says of the byte under the cursor in place of the key summary
+// (a marker's number and note), drawn as a prompt and its field are.
+struct CursorLine {
+  std::string Label;
+  std::string Text;
+};
+
+// The bytes at the cursor read as one unsigned number, as the value row reads
+// one: Width bytes in its byte order; Whole is false where the file ends first.
+struct CursorNumber {
+  int Width = 4;
+  bool Whole = false;
+  uint64_t Value = 0;
+};
+
 // The free end of the title bar: a note there is right-aligned in this many
 // columns, after the version, with two blanks at least before it.
 inline constexpr size_t kTitleNoteWidth = 34;
@@ -87,6 +103,13 @@ class Feature {
   // The attribute bits that mark the page's byte at offset (a background that
   // nothing else uses), or 0.
   virtual uint8_t ByteMark(const Editor&, int /*offset*/) const { return 0; }
+  // A glyph for the blank after the byte's value in the hex and decimal
+  // columns, which no attribute of another mark can hide, or 0.
+  virtual char ByteTag(const Editor&, int /*offset*/) const { return 0; }
+  // What row 23 says of the byte under the cursor between keys, or nothing.
+  virtual std::optional<CursorLine> LineAtCursor(const Editor&) const { return std::nullopt; }
+  // The bytes at the cursor as a number, where this feature reads them as one.
+  virtual std::optional<CursorNumber> NumberAtCursor(const Editor&) const { return std::nullopt; }
   // Fills its part of row 25.
   virtual void BottomRow(const Editor&, BottomRowText&) const {}
   // What the free end of the title bar says, or nothing.
@@ -109,6 +132,10 @@ void TellPageLoaded(Editor& ed, int64_t page);
 WriteVerdict AskBeforeWrite(Editor& ed, const FileWrite& write);
 void TellAfterWrite(Editor& ed, const FileWrite& write, const WriteResult& result);
 uint8_t ByteMarkOf(const Editor& ed, int offset);
+// The first feature's tag, line or number that there is.
+char ByteTagOf(const Editor& ed, int offset);
+std::optional<CursorLine> LineAtCursorOf(const Editor& ed);
+std::optional<CursorNumber> NumberAtCursorOf(const Editor& ed);
 BottomRowText BottomRowOf(const Editor& ed);
 std::string TitleNoteOf(const Editor& ed);
 // The cursor is about to jump from where it stands.

@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -24,6 +25,11 @@ Options:
   -c, --compare=OTHER
                     mark the bytes that differ from OTHER (a file or block
                     device, opened for reading only) at the same offset
+  -a, --at=EXPR     open FILE with the cursor at EXPR, a place as Ctrl-Q G
+                    takes it but for +N and -N: 4096, 0x1000, end-0x1FF,
+                    m3+0x10, 2048s+0x478; one the file has not ends with 2
+  --base=ADDR       the address FILE is loaded at (0x08000000 for a ROM
+                    mapped there), taken off the offsets Ctrl-G follows
   --no-journal      save without recording the saves in the journal
   -h, --help        print this help and end
   -V, --version     print the version and end
@@ -33,6 +39,10 @@ The journal (without a terminal):
   --history FILE    list the saved changes to FILE, newest first
   --revert[=N] FILE undo the newest save (or the newest N) not yet undone
   --patch FILE      print the net change as xxd lines: xxd -r applies it
+
+The markers (without a terminal):
+  --markers FILE    print FILE's markers, one a line, tab-separated: number,
+                    offset, the 8 bytes there (or "past the end"), note
 
 Editor keys:
   arrows    move the cursor; at an edge, into the next or previous page
@@ -69,12 +79,30 @@ Editor keys:
             u64 i64 f32 f64; left out, the last one typed (u8 at first).
             The bytes are changed bytes of the page, as if typed one by one.
   Ctrl-N    with --compare: next difference (a run of differing bytes)
+  Ctrl-K    a prefix: row 23 lists the second keys, which count typed with
+            or without Ctrl
+  Ctrl-K 0-9
+            set marker 0 to 9 at the cursor, with a note (Enter for none);
+            an arrow after the byte's value marks it, and row 23 shows the
+            marker while the cursor is on it. Markers are kept across runs
+  Ctrl-Q    a prefix, as Ctrl-K
+  Ctrl-Q 0-9
+            go to marker 0 to 9
+  Ctrl-Q M  the markers in a window: Up and Down choose, Enter goes to one,
+            Del removes one (asks first), ESC closes
+  Ctrl-Q G  go to a place typed as an expression: 4096 or 0x1000; +16 and
+            -0x10 from the cursor; end, the last byte, and end-0x1FF; m3,
+            marker 3; 2048s, sector 2048 (of the device's sector size, 512
+            for a file); sums of these, as m3+0x10 or 2048s+0x478
+  Ctrl-G    go to the offset stored at the cursor, read as the value row
+            reads it (64-bit in its 64-bit view, else 32-bit, in its byte
+            order), less --base
   Ctrl-R    with --compare: previous difference, or the start of this one
   ESC       leave a prompt
   Ctrl-C    end at once, saving nothing
   Alt-1 .. Alt-0 work as F1 .. F10 where the terminal keeps function keys.
-  In the help window, F1 turns to a second page with the keys beyond the
-  first, and back; any other key closes the window.
+  In the help window, F1 turns to the next page of the keys beyond the
+  first, and back from the last; any other key closes the window.
 
 Browser keys:
   arrows    move the highlight
@@ -95,8 +123,9 @@ Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
   1      the file could not be opened, or no terminal; --revert refused;
          with -c, the file to compare with could not be opened or is the
-         file itself
-  2      bad usage: an unknown option or a second argument
+         file itself; --markers could not read the markers
+  2      bad usage: an unknown option or a second argument; --at names a
+         place FILE does not have
   errno  a runtime error ("Runtime error NNN at ..."): NNN, the system's error
          number, which can be 1 or 2 as well; standard error tells which
   129    hangup (SIGHUP), or the terminal went away
@@ -105,28 +134,48 @@ Exit codes:
 )";
 
 // Long options without a letter of their own.
-enum : int { kNoJournal = 256, kHistory, kRevert, kPatch };
+enum : int { kNoJournal = 256, kHistory, kRevert, kPatch, kMarkers, kBase };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"read-only", no_argument, nullptr, 'r'},
     {"compare", required_argument, nullptr, 'c'},
+    {"at", required_argument, nullptr, 'a'},
+    {"base", required_argument, nullptr, kBase},
     {"no-journal", no_argument, nullptr, kNoJournal},
     {"history", optional_argument, nullptr, kHistory},
     {"revert", optional_argument, nullptr, kRevert},
     {"patch", optional_argument, nullptr, kPatch},
+    {"markers", optional_argument, nullptr, kMarkers},
     {nullptr, 0, nullptr, 0},
 };
 
 std::string_view NameOf(CommandLine::Action command) {
-  if (command == CommandLine::Action::kHistory) return "--history";
-  return command == CommandLine::Action::kRevert ? "--revert" : "--patch";
+  switch (command) {
+    case CommandLine::Action::kHistory: return "--history";
+    case CommandLine::Action::kRevert: return "--revert";
+    case CommandLine::Action::kMarkers: return "--markers";
+    default: return "--patch";
+  }
 }
 
-bool IsJournalCommand(CommandLine::Action action) {
+// The commands on a file that need no terminal.
+bool IsFileCommand(CommandLine::Action action) {
   return action == CommandLine::Action::kHistory || action == CommandLine::Action::kRevert ||
-         action == CommandLine::Action::kPatch;
+         action == CommandLine::Action::kPatch || action == CommandLine::Action::kMarkers;
+}
+
+// --base=ADDR: a number in decimal, or in hexadecimal after 0x.
+bool ReadAddress(std::string_view text, uint64_t& value) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+  return !text.empty() && error == std::errc() && stop == end;
 }
 
 // --revert=N: a count from 1 up.
@@ -156,11 +205,13 @@ CommandLine BadUsage(std::string_view before, std::string_view what, std::string
 // letter of a known long option given a value, and 0 for an unknown long one;
 // only after a long option has optind moved past it.
 CommandLine Refused(char* argv[]) {
-  const bool known =
-      optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == 'c' || optopt == kNoJournal;
+  const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == 'c' || optopt == 'a' ||
+                     optopt == kNoJournal || optopt == kBase;
   if (optopt != 0 && !known) return BadUsage("unknown option", std::string{'-', static_cast<char>(optopt)});
   const std::string_view typed = argv[optind - 1];
   if (optopt == 'c') return BadUsage("option", typed, " needs the file to compare with");
+  if (optopt == 'a') return BadUsage("option", typed, " needs a place, as 0x1000 or end-0x1FF");
+  if (optopt == kBase) return BadUsage("option", typed, " needs an address, as 0x08000000");
   if (known) return BadUsage("option", typed.substr(0, typed.find('=')), " takes no value");
   return BadUsage("unknown option", typed);
 }
@@ -174,7 +225,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   optind = 0;  // glibc: start afresh, as a second parse (in the tests) needs
   opterr = 0;
   for (;;) {
-    const int option = getopt_long(argc, argv, "hVrc:", kLongOptions, nullptr);
+    const int option = getopt_long(argc, argv, "hVrc:a:", kLongOptions, nullptr);
     if (option == -1) break;
     switch (option) {
       case 'h': line.Do = CommandLine::Action::kHelp; return line;
@@ -182,15 +233,24 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'r': line.ReadOnly = true; break;
       case 'c': line.CompareWith = optarg; break;
       case kNoJournal: line.NoJournal = true; break;
+      case 'a': line.StartAt = optarg; break;
+      case kBase: {
+        uint64_t base = 0;
+        if (!ReadAddress(optarg, base)) return BadUsage("--base takes an address, as 0x08000000, not", optarg);
+        line.Base = base;
+        break;
+      }
       case kRevert:
         if (!ReadCount(optarg, line.RevertCount)) return BadUsage("--revert takes a count of 1 or more, not", optarg);
         [[fallthrough]];
       case kHistory:
-      case kPatch: {
+      case kPatch:
+      case kMarkers: {
         const auto command = option == kHistory  ? CommandLine::Action::kHistory
                              : option == kRevert ? CommandLine::Action::kRevert
-                                                 : CommandLine::Action::kPatch;
-        if (IsJournalCommand(line.Do) && line.Do != command) {
+                             : option == kPatch  ? CommandLine::Action::kPatch
+                                                 : CommandLine::Action::kMarkers;
+        if (IsFileCommand(line.Do) && line.Do != command) {
           return Complaint(std::string(NameOf(line.Do)) + " and " + std::string(NameOf(command)) +
                            " cannot go together");
         }
@@ -205,12 +265,14 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   if (argc > second) return BadUsage("unexpected second argument", argv[second]);
   if (optind < argc) line.Argument = argv[optind];
   if (named) line.Argument = *named;
-  if (!IsJournalCommand(line.Do)) return line;
-  // The journal's commands work on a file of the editor's and on its journal.
+  if (!IsFileCommand(line.Do)) return line;
+  // The commands work on a file of the editor's and on what is kept of it.
   const std::string name(NameOf(line.Do));
   if (line.Argument.empty()) return Complaint(name + " needs a FILE");
   if (line.NoJournal) return Complaint("--no-journal cannot go with " + name);
   if (line.CompareWith) return Complaint("-c cannot go with " + name);
+  if (line.StartAt) return Complaint("--at cannot go with " + name);
+  if (line.Base) return Complaint("--base cannot go with " + name);
   if (line.ReadOnly && line.Do == CommandLine::Action::kRevert) return Complaint("-r cannot go with --revert");
   return line;
 }

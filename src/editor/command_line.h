@@ -2,6 +2,7 @@
 #pragma once
 // The command line: options, the one argument, and the texts printed for
 // --help, --version and bad usage.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,20 +11,24 @@ namespace quor {
 
 inline constexpr std::string_view kVersionText = "Quorlin 1.02";
 inline constexpr std::string_view kUsageLine =
-    "Usage: quor [-r] [-c OTHER] [--no-journal] [--] [FILE | DIRECTORY | PATTERN]\n"
-    "       quor --history | --revert[=N] | --patch [--] FILE";
-// The exit code of bad usage: an unknown option or a second argument.
+    "Usage: quor [-r] [-c OTHER] [-a EXPR] [--base=ADDR] [--no-journal]\n"
+    "            [--] [FILE | DIRECTORY | PATTERN]\n"
+    "       quor --history | --revert[=N] | --patch | --markers [--] FILE";
+// The exit code of bad usage: an unknown option, a second argument, or a place
+// --at names that the file does not have.
 constexpr int kBadUsageExitCode = 2;
 
 struct CommandLine {
   // kHistory, kRevert and kPatch work on the journal of the file named by
-  // Argument, without a terminal.
-  enum class Action { kRun, kHelp, kVersion, kBadUsage, kHistory, kRevert, kPatch };
+  // Argument, kMarkers on its markers, without a terminal.
+  enum class Action { kRun, kHelp, kVersion, kBadUsage, kHistory, kRevert, kPatch, kMarkers };
   Action Do = Action::kRun;
   bool ReadOnly = false;
   bool NoJournal = false;
   int RevertCount = 1;   // for kRevert: how many saves to undo
   std::optional<std::string> CompareWith;  // --compare: the file to compare against
+  std::optional<std::string> StartAt;      // --at: the place the cursor starts at, as typed
+  std::optional<uint64_t> Base;            // --base: subtracted from the offsets Ctrl-G follows
   std::string Argument;  // file, directory or pattern; empty for the browser
   std::string Error;     // for kBadUsage: the one-line complaint, "quor: ..."
 };

@@ -59,6 +59,9 @@ void KeyPass(Editor& ed, Row23Lines& lines, bool showing) {
   Console& con = ed.Con;
   do {
     DrawCursorCell(ed, s.CursorColumn, s.CursorRow, true);
+    // Before row 25, which a line drawn as a prompt blanks. Only the cells that
+    // change reach the terminal.
+    if (!showing) lines.ShowSummary(ed);
     ShowPosition(ed);
     ShowBottomRow(ed);
     const auto mode = static_cast<size_t>(s.EditMode);

@@ -3,12 +3,13 @@
 
 #include "chooser/path_expand.h"
 #include "features/journal/journal_commands.h"
+#include "features/places/marker_listing.h"
 
 namespace quor {
 
 int RunJournalCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  // The journal belongs to the path the editor opens, so the name is made
-  // absolute the same way.
+  // The journal and the markers belong to the path the editor opens, so the
+  // name is made absolute the same way.
   const std::string directory = line.Argument.front() == '/' ? "/" : CurrentDirectory();
   if (directory.empty()) {
     err << "quor: the current directory cannot be read, so a relative name means nothing\n";
@@ -18,6 +19,7 @@ int RunJournalCommand(const CommandLine& line, std::ostream& out, std::ostream& 
   switch (line.Do) {
     case CommandLine::Action::kHistory: return PrintHistory(path, out, err);
     case CommandLine::Action::kRevert: return RevertSaves(path, line.RevertCount, out, err);
+    case CommandLine::Action::kMarkers: return PrintMarkers(path, out, err);
     default: return PrintPatch(path, out, err);
   }
 }

@@ -10,8 +10,8 @@ namespace quor {
 Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
   Ed.Commands.Add(DesignCommands());
   Ed.Commands.Add(SearchCommands(), SearchHelpLines());
-  Install(Ed, Jumps);
   Ed.Commands.Add({}, ConsoleKeysHelpLines());
+  Install(Ed, Jumps);
   Install(Ed, Values);
   Install(Ed, Compare);
   Install(Ed, Saves);

@@ -20,7 +20,7 @@ struct Quorlin {
   ScreenUserInterface Ui;
   Editor Ed;
   // The features beyond the design, each with its own state.
-  Places Jumps;
+  Places Jumps;  // Ctrl-O, the markers, Ctrl-Q G, Ctrl-G
   ValueRow Values;
   Comparison Compare;
   Journal Saves;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/feature.h"
 #include "screen/prompt_line.h"
 #include "screen/writers.h"
 
@@ -45,9 +46,17 @@ void Row23Lines::Collect(Editor& ed) {
 
 void Row23Lines::Show(Editor& ed, std::string text) { WriteRow23(ed.Con, std::move(text), false); }
 
+void Row23Lines::ShowSummary(Editor& ed) {
+  if (const std::optional<CursorLine> line = LineAtCursorOf(ed)) {
+    ShowPromptLine(ed.Con, 15, line->Label, line->Text);
+  } else {
+    WriteRow23(ed.Con, ed.Commands.KeySummary(ed.State.ReadOnly), false);
+  }
+}
+
 bool Row23Lines::ShowNext(Editor& ed) {
   if (lines_.empty()) {
-    WriteRow23(ed.Con, ed.Commands.KeySummary(ed.State.ReadOnly), false);
+    ShowSummary(ed);
     return false;
   }
   const Line line = std::move(lines_.front());

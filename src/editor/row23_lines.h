@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Row 23 between prompts: the key summary, and in its place what a command has
-// left to say, each line until the next key.
+// left to say, each line until the next key, or what a feature says of the
+// byte under the cursor while it stands there.
 #include <deque>
 #include <string>
 
@@ -25,6 +26,9 @@ class Row23Lines {
   void Show(Editor& ed, std::string text);
   // Shows the next line, or the key summary when none is left; true for a line.
   bool ShowNext(Editor& ed);
+  // The key summary, or in its place what a feature says of the byte under
+  // the cursor (a marker's number and note).
+  void ShowSummary(Editor& ed);
 
  private:
   struct Line {

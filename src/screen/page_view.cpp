@@ -12,16 +12,20 @@ constexpr uint8_t kBright = 8;
 constexpr uint8_t kEditColumnCursor = 0x78;
 constexpr uint8_t kOtherColumnCursor = 1;
 constexpr char kShade = '\xB0';
+constexpr uint8_t kTagAttr = 14;  // yellow on black, which nothing else on the grid is
 
 // Writes a value's glyphs with the features' mark (a compared file's
 // difference), the blank after them without: the marks of neighbouring bytes
 // stay apart, and a cursor cell, drawn without its blank, leaves no mark behind.
-void WriteMarked(Console& con, std::string_view glyphs, uint8_t mark, std::string_view after) {
+// A feature's tag (a marker's) takes the blank's place, in a colour of its own:
+// no background another mark gives can hide it.
+void WriteMarked(Console& con, std::string_view glyphs, uint8_t mark, char tag) {
   const uint8_t attr = con.TextAttr;
   con.TextAttr = attr | mark;
   WriteText(con, glyphs);
+  con.TextAttr = tag != 0 ? kTagAttr : attr;
+  con.ConsoleWrite(tag != 0 ? tag : ' ');
   con.TextAttr = attr;
-  WriteText(con, after);
 }
 
 // Bytes below 32 are never sent as themselves: they show as the code 64 higher.
@@ -54,7 +58,7 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         WriteText(con, "\xB0\xB0 ");
       } else {
-        WriteMarked(con, HexString(cell.Value, 2), ByteMarkOf(ed, cell.Offset), " ");
+        WriteMarked(con, HexString(cell.Value, 2), ByteMarkOf(ed, cell.Offset), ByteTagOf(ed, cell.Offset));
       }
     }
     con.TextAttr = 7;
@@ -64,7 +68,7 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         WriteText(con, "\xB0\xB0\xB0 ");
       } else {
-        WriteMarked(con, DecimalString(cell.Value, 3), ByteMarkOf(ed, cell.Offset), " ");
+        WriteMarked(con, DecimalString(cell.Value, 3), ByteMarkOf(ed, cell.Offset), ByteTagOf(ed, cell.Offset));
       }
     }
     // The rule takes the attribute that the row's last decimal cell left.

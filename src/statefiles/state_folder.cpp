@@ -154,6 +154,13 @@ Refusal OpenLockedPrivateFile(int dir, const std::string& name, bool create, std
   return std::string(what) + " keeps being replaced";
 }
 
+Refusal OpenStateFileToRead(const std::string& name, std::string_view what, Descriptor& fd, std::string& where) {
+  Descriptor dir;
+  if (Refusal problem = OpenStateFolder(false, dir, where); problem || dir.Get() < 0) return problem;
+  where += "/" + name;
+  return OpenLockedPrivateFile(dir.Get(), name, false, what, fd);
+}
+
 Refusal ReplacePrivateFile(int dir, const std::string& name, std::string_view bytes, bool& inPlace) {
   inPlace = false;
   const std::string fresh = name + ".new";

@@ -48,6 +48,11 @@ Refusal OpenPrivateFile(int dir, const std::string& name, bool create, std::stri
 Refusal OpenLockedPrivateFile(int dir, const std::string& name, bool create, std::string_view what,
                               Descriptor& fd);
 
+// The file called name in the folder, to be read: opened and locked shared as
+// OpenLockedPrivateFile does; a missing folder or file leaves fd at -1 and is
+// no refusal. where gets the file's path, or the folder's where that is missing.
+Refusal OpenStateFileToRead(const std::string& name, std::string_view what, Descriptor& fd, std::string& where);
+
 // The file called name made anew with bytes, in one step: written whole to a
 // new name beside it, synced, renamed over it and the folder synced, so that a
 // crash leaves either the old file or the new one. The caller holds the lock

@@ -15,15 +15,16 @@ run_plain() {
   err=$(cat "$E2E_TMP/err")
 }
 
-usage="Usage: quor [-r] [-c OTHER] [--no-journal] [--] [FILE | DIRECTORY | PATTERN]
-       quor --history | --revert[=N] | --patch [--] FILE"
+usage="Usage: quor [-r] [-c OTHER] [-a EXPR] [--base=ADDR] [--no-journal]
+            [--] [FILE | DIRECTORY | PATTERN]
+       quor --history | --revert[=N] | --patch | --markers [--] FILE"
 
 # Help and version go to standard output and need no terminal.
 for opt in --help -h; do
   run_plain "$opt"
   [ "$rc" = 0 ] || fail "$opt: exit code $rc"
   [ -z "$err" ] || fail "$opt wrote on standard error: $err"
-  [ "$(head -n 2 <<<"$out")" = "$usage" ] || fail "$opt does not begin with the usage lines"
+  [ "$(head -n 3 <<<"$out")" = "$usage" ] || fail "$opt does not begin with the usage lines"
   grep -qF "Shift-F7  search for hex bytes" <<<"$out" || fail "$opt lacks the keys"
 done
 for opt in --version -V; do

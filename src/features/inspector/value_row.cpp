@@ -104,6 +104,15 @@ void ValueRow::BottomRow(const Editor& ed, BottomRowText& row) const {
   row.View = ViewText(View, Order, BytesFromCursor(ed, 8));
 }
 
+std::optional<CursorNumber> ValueRow::NumberAtCursor(const Editor& ed) const {
+  CursorNumber number;
+  number.Width = View == InspectorView::kWideIntegers ? 8 : 4;
+  const BytesAhead bytes = BytesFromCursor(ed, number.Width);
+  number.Whole = bytes.Count == number.Width;
+  if (number.Whole) number.Value = LoadBits(bytes.Bytes.data(), number.Width, Order);
+  return number;
+}
+
 InspectorView NextView(InspectorView view) {
   switch (view) {
     case InspectorView::kSmallIntegers: return InspectorView::kWideIntegers;

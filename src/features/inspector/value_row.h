@@ -4,6 +4,7 @@
 // each type, in the chosen byte order (Ctrl-T, Ctrl-E); and Ctrl-V, which types
 // a value over them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ class ValueRow : public Feature {
   std::vector<std::string_view> HelpLines() const override;
   // Row 25's view, for the byte under the cursor.
   void BottomRow(const Editor& ed, BottomRowText& row) const override;
+  // The bytes at the cursor as an offset (Ctrl-G): 64-bit in the 64-bit view,
+  // 32-bit in every other, in the chosen byte order.
+  std::optional<CursorNumber> NumberAtCursor(const Editor& ed) const override;
 
   InspectorView View = InspectorView::kSmallIntegers;
   ByteOrder Order = ByteOrder::kLittleEndian;

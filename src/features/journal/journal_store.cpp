@@ -96,13 +96,8 @@ Refusal AppendRecord(JournalRecord& record, size_t limit) {
 
 JournalContents ReadJournal(const std::string& key) {
   JournalContents contents;
-  Descriptor dir;
-  contents.Problem = OpenStateFolder(false, dir, contents.Where);
-  if (contents.Problem || dir.Get() < 0) return contents;
-  const std::string name = JournalName(key);
-  contents.Where += "/" + name;
   Descriptor fd;
-  contents.Problem = OpenLockedPrivateFile(dir.Get(), name, false, kWhat, fd);
+  contents.Problem = OpenStateFileToRead(JournalName(key), kWhat, fd, contents.Where);
   if (contents.Problem || fd.Get() < 0) return contents;
   std::string bytes;
   if (const int error = ReadWhole(fd.Get(), bytes); error != 0) {
