@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,6 +94,34 @@ inline double Seconds(const std::function<void()>& run) {
 struct Best {
   double Seconds = 1e9;
   void Take(double s) { Seconds = std::min(Seconds, s); }
+};
+
+// Whether a program of that name is on PATH (the peers and baselines that are
+// not part of the project are measured only where they are installed).
+inline bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "";
+  for (size_t start = 0; start <= dirs.size();) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    if (::access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The options every benchmark takes: --only SECTION and --rounds N.
+struct Options {
+  std::string Only;  // the one section to run; every one when empty
+  int Rounds;
+  bool Wants(const char* section) const { return Only.empty() || Only == section; }
+  // Takes the option at argv[k] and its value; false when it is none of these.
+  bool Take(int argc, char** argv, int& k) {
+    const std::string arg = argv[k];
+    if (k + 1 >= argc || (arg != "--only" && arg != "--rounds")) return false;
+    if (arg == "--only") Only = argv[++k];
+    if (arg == "--rounds") Rounds = std::max(1, std::atoi(argv[++k]));
+    return true;
+  }
 };
 
 // Runs the benchmark in a fresh temporary folder and removes it after; the exit code.
