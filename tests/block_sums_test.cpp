@@ -14,6 +14,7 @@
 #include "checksum/sum_accumulator.h"
 #include "core/text.h"
 #include "support/fault_injection.h"
+#include "support/pty_process.h"
 #include "support/key_script.h"
 #include "blocks_support.h"
 #include "support/session.h"
@@ -239,6 +240,33 @@ TEST(BlockSumValues, EscStopsTheWalk) {
     EXPECT_EQ(run.Ed.State.PageBuffer, run.Ed.State.DiskPage) << "nothing typed";
     EXPECT_EQ(run.Row(7, 3, 8), "08 │  ") << "no window: the page is shown";
   }
+}
+
+}  // namespace
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+bool Maps(pid_t pid, std::string_view library) {
+  return ReadAll("/proc/" + std::to_string(pid) + "/maps").find(library) != std::string::npos;
+}
+
+// libcrypto is loaded only when a digest is first asked for: a run that never
+// sums a block does not keep it resident.
+TEST(BlockSumValues, LibcryptoIsLoadedOnlyForTheFirstDigest) {
+  TempDir dir;
+  const std::string path = dir.Write("f.bin", std::string(512, 'a'));
+  test::PtyProcess::Options options;
+  options.Argv = {QUOR_BINARY, path};
+  options.Env = {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"XDG_STATE_HOME", dir.Path() + "/state"}};
+  test::PtyProcess quor(options);
+  ASSERT_TRUE(quor.ReadUntil("F1-Help", 20000)) << quor.Output();
+  EXPECT_FALSE(Maps(quor.Pid(), "libcrypto")) << "loaded at start";
+  const size_t before = quor.Output().size();
+  quor.Type("\x0b" "b" "\x0b" "k" "\x0b" "s");
+  ASSERT_TRUE(quor.ReadUntil("SHA-256", 20000, before)) << quor.Output();
+  EXPECT_TRUE(Maps(quor.Pid(), "libcrypto"));
 }
 
 }  // namespace
