@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     quor::Quorlin run(console);
     run.Ed.State.ReadOnly = line.ReadOnly;
     run.Saves.Off = line.NoJournal;
+    if (line.JournalLimit >= 0) run.Saves.UndoLimit = line.JournalLimit;
     run.Jumps.StartAt = line.StartAt;
     run.Jumps.Base = line.Base.value_or(0);
     if (line.CompareWith) run.Compare.Start(std::move(other), *line.CompareWith, otherSize);

@@ -109,16 +109,16 @@ TEST(CommandTable, EveryCommandHasItsLineInTheHelpTextAndEveryLineACommand) {
   }
 }
 
-// Rows a test installs: Ctrl-K as a prefix with two choices, the second
-// needing a writable file.
+// Rows a test installs: Ctrl-U, which no command of the program's uses, as a
+// prefix with two choices, the second needing a writable file.
 struct Prefixed {
   int begins = 0, ends = 0;
   void Install(Editor& ed) {
-    const PcKey ctrlK = Plain(CtrlKey('K'));
+    const PcKey ctrlU = Plain(CtrlKey('U'));
     ed.Commands.Add({
-        {PrefixKey(ctrlK), kNeedsNothing, {}, "", "", "Block:"},
-        {AfterPrefix(ctrlK, 'B'), kNeedsNothing, [this](Editor&) { ++begins; }, "", "", "B begin"},
-        {AfterPrefix(ctrlK, 'K'), kNeedsWritableFile, [this](Editor&) { ++ends; }, "", "", "K end"},
+        {PrefixKey(ctrlU), kNeedsNothing, {}, "", "", "Test:"},
+        {AfterPrefix(ctrlU, 'B'), kNeedsNothing, [this](Editor&) { ++begins; }, "", "", "B begin"},
+        {AfterPrefix(ctrlU, 'U'), kNeedsWritableFile, [this](Editor&) { ++ends; }, "", "", "U end"},
     });
   }
 };
@@ -131,9 +131,9 @@ TEST(CommandTable, ASecondKeyAfterAPrefixCountsWithOrWithoutCtrl) {
     int begins, ends, beeps;
     const char* byte0;
   } cases[] = {
-      {"Ctrl-K b", 1, 0, 0, "2E"},         {"Ctrl-K B", 1, 0, 0, "2E"},      {"Ctrl-K Ctrl-B", 1, 0, 0, "2E"},
-      {"Ctrl-K k Ctrl-K K", 0, 2, 0, "2E"}, {"Ctrl-K Ctrl-K", 0, 1, 0, "2E"}, {"Ctrl-K Esc", 0, 0, 0, "2E"},
-      {"Ctrl-K x", 0, 0, 1, "2E"},          {"Ctrl-K F1", 0, 0, 1, "2E"},     {"Ctrl-K = b", 0, 0, 1, "0B"},
+      {"Ctrl-U b", 1, 0, 0, "2E"},         {"Ctrl-U B", 1, 0, 0, "2E"},      {"Ctrl-U Ctrl-B", 1, 0, 0, "2E"},
+      {"Ctrl-U u Ctrl-U U", 0, 2, 0, "2E"}, {"Ctrl-U Ctrl-U", 0, 1, 0, "2E"}, {"Ctrl-U Esc", 0, 0, 0, "2E"},
+      {"Ctrl-U x", 0, 0, 1, "2E"},          {"Ctrl-U F1", 0, 0, 1, "2E"},     {"Ctrl-U 1 b", 0, 0, 1, "0B"},
       {"b", 0, 0, 0, "0B"},
   };
   for (const Case& c : cases) {
@@ -153,7 +153,7 @@ TEST(CommandTable, ASecondKeyAfterAPrefixCountsWithOrWithoutCtrl) {
 
 TEST(CommandTable, APrefixShowsItsChoicesUntilTheSecondKey) {
   TempDir dir;
-  Session run("F7 z z Enter Ctrl-K b");
+  Session run("F7 z z Enter Ctrl-U b");
   Prefixed rows;
   rows.Install(run.Ed);
   std::string waiting, before;
@@ -161,7 +161,7 @@ TEST(CommandTable, APrefixShowsItsChoicesUntilTheSecondKey) {
   run.Term.Before(6, [&] { waiting = run.Row(23, 3, 78); });
   ASSERT_TRUE(run.Run(dir.Write("f.bin", std::string(300, '.'))).ScriptRanOut);
   EXPECT_EQ(before, "Not found: zz" + std::string(63, ' '));
-  EXPECT_EQ(waiting, "Block: 0-9 marker  B begin  K end" + std::string(43, ' '));
+  EXPECT_EQ(waiting, "Test: B begin  U end" + std::string(56, ' '));
   EXPECT_EQ(rows.begins, 1);
   EXPECT_EQ(run.Row(23, 3, 78), "F1-Help  F2-Mode  F3/F4-Undo  F5/F6-GoAdress  F7-Search  F8-Next  F10-Quit  ");
 }
@@ -192,7 +192,7 @@ TEST(CommandTable, APrefixsChoicesAreOneLineThatFitsRow23) {
 TEST(CommandTable, ASecondKeyChecksItsCommandsNeeds) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", std::string(300, '.'));
-  Session run("Ctrl-K K");
+  Session run("Ctrl-U U");
   run.Ed.State.ReadOnly = true;
   Prefixed rows;
   rows.Install(run.Ed);

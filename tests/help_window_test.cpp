@@ -40,10 +40,25 @@ constexpr std::string_view kThirdPage[16] = {
     "                   32 and 64 bit, float, off",
     "   Ctrl-E        : byte order: little-endian, big-endian",
     "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
+    "                   or a block's sum, as u32 crc32",
     "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
+    "", "", "", "", "", "", "", "",
+    "   F1: the next page; any other key closes",
+};
+constexpr std::string_view kFourthPage[16] = {
+    "",
+    "   Ctrl-K B/K    : the block begins/ends at the cursor",
+    "   Ctrl-K H      : hide the block, or show it again",
+    "   Ctrl-K C      : copy the block over the bytes from",
+    "                   the cursor",
+    "   Ctrl-K W      : write the block to a file",
+    "   Ctrl-K R      : read a file over the bytes from the",
+    "                   cursor",
+    "   Ctrl-K F      : fill the block with hex bytes, as DE AD",
+    "   Ctrl-K S      : the block's sums, CRC-32 to SHA-256",
     "",
     "   Ctrl-N/Ctrl-R : with -c, next/previous difference",
-    "", "", "", "", "", "", "",
+    "", "", "",
     "   F1: the first page again; any other key closes",
 };
 
@@ -84,11 +99,12 @@ TEST(HelpWindow, PictureWhileItWaits) {
 // page, page by page, and back; the window and what lies outside it stay as
 // they are.
 TEST(HelpWindow, F1TurnsThroughTheLaterPagesAndBack) {
-  const std::string_view* const kLater[] = {kSecondPage, kThirdPage};
+  const std::string_view* const kLater[] = {kSecondPage, kThirdPage, kFourthPage};
   struct Case {
     const char* keys;
-    int page;  // 0: the design's, 1 and 2 the later ones
-  } cases[] = {{"F1", 0}, {"F1 F1", 1}, {"F1 F1 F1", 2}, {"F1 F1 F1 F1", 0}, {"F1 F1 F1 F1 F1", 1}};
+    int page;  // 0: the design's, 1 to 3 the later ones
+  } cases[] = {{"F1", 0},          {"F1 F1", 1},          {"F1 F1 F1", 2},
+               {"F1 F1 F1 F1", 3}, {"F1 F1 F1 F1 F1", 0}, {"F1 F1 F1 F1 F1 F1", 1}};
   for (const auto& c : cases) {
     TempDir dir;
     Session run(c.keys);
@@ -115,7 +131,7 @@ TEST(HelpWindow, F1TurnsThroughTheLaterPagesAndBack) {
 TEST(HelpWindow, LaterPagesNameTheKeysBeyondTheFirst) {
   Session run;
   const auto pages = LaterHelpPages(run.Ed.Commands);
-  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages.size(), 3u);
   std::string later;
   for (const auto& page : pages) {
     for (const auto line : page) {
@@ -124,7 +140,9 @@ TEST(HelpWindow, LaterPagesNameTheKeysBeyondTheFirst) {
     }
   }
   for (const char* key : {"Shift-F7", "Shift-F8", "Ctrl-O", "Alt-1..Alt-0", "Ctrl-C", "Ctrl-K 0-9", "Ctrl-Q 0-9",
-                          "Ctrl-Q M", "Ctrl-Q G", "Ctrl-G", "Ctrl-T", "Ctrl-E", "Ctrl-V", "Ctrl-N/Ctrl-R"}) {
+                          "Ctrl-Q M", "Ctrl-Q G", "Ctrl-G", "Ctrl-T", "Ctrl-E", "Ctrl-V",
+                          "Ctrl-K B/K", "Ctrl-K H", "Ctrl-K C", "Ctrl-K W", "Ctrl-K R", "Ctrl-K F", "Ctrl-K S",
+                          "Ctrl-N/Ctrl-R"}) {
     EXPECT_NE(later.find(std::string("   ") + key), std::string::npos) << key;
   }
   EXPECT_NE(later.find("?? for any byte"), std::string::npos);
@@ -169,8 +187,8 @@ TEST(HelpWindow, MoreLinesTakeMorePagesAGroupWhole) {
   struct Case {
     const char* keys;
     std::string_view line;  // the window's row 2 shows this page's second line
-  } cases[] = {{"F1 F1", kSecondPage[1]}, {"F1 F1 F1", kThirdPage[1]}, {"F1 F1 F1 F1", "   b1"},
-               {"F1 F1 F1 F1 F1", kHelpLines[0]}};
+  } cases[] = {{"F1 F1", kSecondPage[1]}, {"F1 F1 F1", kThirdPage[1]}, {"F1 F1 F1 F1", kFourthPage[1]},
+               {"F1 F1 F1 F1 F1", "   a1"}, {"F1 F1 F1 F1 F1 F1", "   b1"}, {"F1 F1 F1 F1 F1 F1 F1", kHelpLines[0]}};
   for (const Case& c : cases) {
     TempDir dir;
     Session shown(c.keys);

@@ -41,6 +41,27 @@ void TellAfterWrite(Editor& ed, const FileWrite& write, const WriteResult& resul
   for (Feature* f : ed.Features) f->AfterWrite(ed, write, result);
 }
 
+Refusal AskKeepFrame(Editor& ed, const FileWrite& write, const WriteFrame& frame) {
+  for (Feature* f : ed.Features) {
+    if (Refusal no = f->KeepFrame(ed, write, frame)) return no;
+  }
+  return std::nullopt;
+}
+
+Refusal AskFramesDurable(Editor& ed, const FileWrite& write) {
+  for (Feature* f : ed.Features) {
+    if (Refusal no = f->FramesDurable(ed, write)) return no;
+  }
+  return std::nullopt;
+}
+
+bool AnyKeepsFrames(const Editor& ed, const FileWrite& write) {
+  for (const Feature* f : ed.Features) {
+    if (f->KeepsFrames(ed, write)) return true;
+  }
+  return false;
+}
+
 uint8_t ByteMarkOf(const Editor& ed, int offset) {
   uint8_t mark = 0;
   for (const Feature* f : ed.Features) mark |= f->ByteMark(ed, offset);
@@ -82,6 +103,13 @@ bool NeedMet(const Editor& ed, NeedSet need) {
     if (f->Meets(need, ed)) return true;
   }
   return false;
+}
+
+std::optional<ByteRange> MarkedRangeOf(const Editor& ed) {
+  for (const Feature* f : ed.Features) {
+    if (std::optional<ByteRange> range = f->MarkedRange(ed)) return range;
+  }
+  return std::nullopt;
 }
 
 }  // namespace quor

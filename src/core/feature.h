@@ -15,6 +15,8 @@
 
 #include "core/command.h"
 #include "core/page_file.h"
+#include "core/range_source.h"
+#include "core/refusal.h"
 
 namespace quor {
 
@@ -23,19 +25,26 @@ struct Editor;
 // A write of bytes over the file in place, as a save makes it: a page's
 // PageLength bytes. A write of a range larger than a page (a block's fill or
 // copy, a replace-all, a scripted patch) is one FileWrite for the whole range,
-// so that the journal keeps one entry for it; the model makes the checks of a
-// save for every page it writes.
+// so that the journal keeps one entry for it; its bytes come from Source a
+// piece at a time, each run is heard of (KeepFrame) before it is written, and
+// the model makes the checks of a save for every piece it writes.
 struct FileWrite {
   int64_t Offset = 0;      // the file offset of the first byte written
   int64_t Length = 0;      // how many bytes are written
   int64_t FileLength = 0;  // the file's length at the last look
   // The bytes there at the last look, which the user has agreed to write over,
-  // and the bytes to be written, Length of each.
+  // and the bytes to be written, Length of each; empty for a range.
   std::span<const uint8_t> Before;
   std::span<const uint8_t> After;
   // 0 at the first look; every answer sends the write through the checks
   // again, and every pass is a new attempt at the same write.
   int Pass = 0;
+  // For a range: where its new bytes come from, what it is in a few words
+  // ("fill with 00 FF", for the journal's listing), and the most its undo can
+  // need (the bytes from before, and the new ones unless Source repeats a pattern).
+  const RangeSource* Source = nullptr;
+  std::string_view Label = {};
+  int64_t UndoBytes = 0;
 };
 
 // What a hook says of a write about to be made.
@@ -99,6 +108,14 @@ class Feature {
   virtual WriteVerdict BeforeWrite(Editor&, const FileWrite&) { return {}; }
   // What became of a write that no hook refused.
   virtual void AfterWrite(Editor&, const FileWrite&, const WriteResult&) {}
+  // A range write: this run of it is about to be written. A refusal stops the
+  // write before the piece the run is in.
+  virtual Refusal KeepFrame(Editor&, const FileWrite&, const WriteFrame&) { return std::nullopt; }
+  // Every run heard of so far must be durable now: their writes follow.
+  virtual Refusal FramesDurable(Editor&, const FileWrite&) { return std::nullopt; }
+  // Whether it keeps the runs of this range write; where none does, each
+  // piece is read and written in one pass, nothing heard of before.
+  virtual bool KeepsFrames(const Editor&, const FileWrite&) const { return false; }
 
   // The attribute bits that mark the page's byte at offset (a background that
   // nothing else uses), or 0.
@@ -119,6 +136,9 @@ class Feature {
   virtual void Jumping(Editor&, int64_t /*from*/) {}
   // Whether it meets a command's need (a compared file).
   virtual bool Meets(NeedSet /*need*/, const Editor&) const { return false; }
+  // The range of the file the user has marked and shows (a block), whose sums
+  // a typed value can be.
+  virtual std::optional<ByteRange> MarkedRange(const Editor&) const { return std::nullopt; }
 };
 
 // Puts the feature's rows and help lines into the editor's table and its hooks
@@ -131,6 +151,10 @@ void TellPageLoaded(Editor& ed, int64_t page);
 // The first verdict that is not kWrite, or kWrite.
 WriteVerdict AskBeforeWrite(Editor& ed, const FileWrite& write);
 void TellAfterWrite(Editor& ed, const FileWrite& write, const WriteResult& result);
+// The first refusal, or none.
+Refusal AskKeepFrame(Editor& ed, const FileWrite& write, const WriteFrame& frame);
+Refusal AskFramesDurable(Editor& ed, const FileWrite& write);
+bool AnyKeepsFrames(const Editor& ed, const FileWrite& write);
 uint8_t ByteMarkOf(const Editor& ed, int offset);
 // The first feature's tag, line or number that there is.
 char ByteTagOf(const Editor& ed, int offset);
@@ -141,5 +165,7 @@ std::string TitleNoteOf(const Editor& ed);
 // The cursor is about to jump from where it stands.
 void TellJumping(Editor& ed);
 bool NeedMet(const Editor& ed, NeedSet need);
+// The first feature's marked range, or none.
+std::optional<ByteRange> MarkedRangeOf(const Editor& ed);
 
 }  // namespace quor

@@ -102,7 +102,8 @@ struct PageWrite {
 // back over that part first, once.
 PageWrite WritePageDurably(const PageFile& file, int64_t page, const Page& bytes, const Page& old, int count);
 
-// What the last steps of a write in place came to.
+// What the last steps of a write in place came to. A range is written a piece
+// at a time: what it says of "nothing written" holds from Done on.
 struct WriteResult {
   enum class Outcome {
     kWritten,
@@ -110,11 +111,16 @@ struct WriteResult {
     kShrunk,   // the file no longer covers the page: nothing written
     kGone,     // the file is no longer at its path: nothing written
     kFailed,   // a look or the write failed: Error and Place say which
+    kStopped,  // a range stopped between pieces: ESC, or Why (a feature could not keep a run)
   };
   Outcome What = Outcome::kWritten;
   int Error = 0;
   std::string Place;
-  bool OldBytesBack = true;  // for kFailed: the page holds its bytes from before
+  bool OldBytesBack = true;  // for kFailed: the page (the range's piece) holds its bytes from before
+  // For a range: its bytes settled (written, or left as they were) from its
+  // first in the write's direction, and a feature's refusal for kStopped.
+  int64_t Done = 0;
+  std::string Why = {};
 };
 
 // The last steps of a save or an undo: with the file's write turn held, the

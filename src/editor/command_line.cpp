@@ -7,9 +7,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/cp437.h"
+#include "core/text.h"
 
 namespace quor {
 namespace {
@@ -31,6 +33,10 @@ Options:
   --base=ADDR       the address FILE is loaded at (0x08000000 for a ROM
                     mapped there), taken off the offsets Ctrl-G follows
   --no-journal      save without recording the saves in the journal
+  --journal-limit=SIZE
+                    the most the undos of block writes may keep for one
+                    file, as 512M or 2G (1G at first); a write whose undo
+                    does not fit asks first
   -h, --help        print this help and end
   -V, --version     print the version and end
   --                end the options: the next argument is the file
@@ -77,10 +83,24 @@ Editor keys:
   Ctrl-V    type a value over the bytes from the cursor: TYPE NUMBER, as in
             u32 0x12345678, i16 -2, f64 -0.1. TYPE is u8 i8 u16 i16 u32 i32
             u64 i64 f32 f64; left out, the last one typed (u8 at first).
+            TYPE SUM writes the block's sum: u32 crc32, u16 sum16, u8
+            sum8neg; SUM is crc32 crc32c adler32 sum8 sum16 sum32, or one
+            of the last three with neg for its two's complement.
             The bytes are changed bytes of the page, as if typed one by one.
-  Ctrl-N    with --compare: next difference (a run of differing bytes)
   Ctrl-K    a prefix: row 23 lists the second keys, which count typed with
             or without Ctrl
+  Ctrl-K B  the block begins at the cursor
+  Ctrl-K K  the block ends at the cursor (that byte included); the block is
+            every byte from the one end to the other
+  Ctrl-K H  hide the block, or show it again
+  Ctrl-K C  copy the block over the bytes from the cursor (where the two
+            overlap, as if through a buffer)
+  Ctrl-K W  write the block to a file, whole (asks before replacing one)
+  Ctrl-K R  read a file over the bytes from the cursor
+  Ctrl-K F  fill the block with hex bytes, repeated: 00, FF, DE AD BE EF
+  Ctrl-K S  the block's sums: CRC-32, CRC-32C, Adler-32, MD5, SHA-1,
+            SHA-256, and the 8-, 16- and 32-bit sums of its bytes with
+            their two's complements
   Ctrl-K 0-9
             set marker 0 to 9 at the cursor, with a note (Enter for none);
             an arrow after the byte's value marks it, and row 23 shows the
@@ -97,6 +117,7 @@ Editor keys:
   Ctrl-G    go to the offset stored at the cursor, read as the value row
             reads it (64-bit in its 64-bit view, else 32-bit, in its byte
             order), less --base
+  Ctrl-N    with --compare: next difference (a run of differing bytes)
   Ctrl-R    with --compare: previous difference, or the start of this one
   ESC       leave a prompt
   Ctrl-C    end at once, saving nothing
@@ -115,9 +136,13 @@ Browser keys:
   a character jumps to the next entry that begins with it
 
 Saving: a changed page is written when you leave it (another page, a search,
-a go-to or F10) and answer Y to "Save changes? Y/N:". Nothing else writes to
-the file, and its length never changes. Each save is first recorded in the
-file's journal in $XDG_STATE_HOME/quorlin (~/.local/state/quorlin).
+a go-to or F10) and answer Y to "Save changes? Y/N:". Ctrl-K C, R and F
+write beyond the page: after the page's own question they ask for the write
+itself, with its extent, and write it in pieces (ESC stops between them).
+Nothing else writes to the file, and its length never changes. Each save and
+each block write is first recorded in the file's journal in
+$XDG_STATE_HOME/quorlin (~/.local/state/quorlin); --revert undoes a block
+write whole.
 
 Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
@@ -134,7 +159,7 @@ Exit codes:
 )";
 
 // Long options without a letter of their own.
-enum : int { kNoJournal = 256, kHistory, kRevert, kPatch, kMarkers, kBase };
+enum : int { kNoJournal = 256, kHistory, kRevert, kPatch, kJournalLimit, kMarkers, kBase };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -144,6 +169,7 @@ const option kLongOptions[] = {
     {"at", required_argument, nullptr, 'a'},
     {"base", required_argument, nullptr, kBase},
     {"no-journal", no_argument, nullptr, kNoJournal},
+    {"journal-limit", required_argument, nullptr, kJournalLimit},
     {"history", optional_argument, nullptr, kHistory},
     {"revert", optional_argument, nullptr, kRevert},
     {"patch", optional_argument, nullptr, kPatch},
@@ -189,6 +215,26 @@ bool ReadCount(const char* text, int& count) {
   return true;
 }
 
+// --journal-limit=SIZE: bytes, or KiB, MiB, GiB or TiB with K, M, G or T
+// (and B or iB after them, if wanted).
+bool ReadSize(const char* text, int64_t& size) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*text < '0' || *text > '9' || errno != 0) return false;
+  std::string unit;
+  for (const char* c = end; *c != '\0'; ++c) unit += static_cast<char>(UpperCase(static_cast<uint8_t>(*c)));
+  if (unit.size() > 2 && unit.ends_with("IB")) unit.resize(unit.size() - 2);
+  if (unit.ends_with("B")) unit.resize(unit.size() - 1);
+  constexpr std::string_view kUnits = "KMGT";
+  const size_t which = unit.size() == 1 ? kUnits.find(unit[0]) : std::string_view::npos;
+  if (!unit.empty() && which == std::string_view::npos) return false;
+  const int shift = unit.empty() ? 0 : 10 * static_cast<int>(which + 1);
+  if (value > (uint64_t{1} << 62) >> shift) return false;
+  size = static_cast<int64_t>(value << shift);
+  return true;
+}
+
 CommandLine Complaint(std::string text) {
   CommandLine line;
   line.Do = CommandLine::Action::kBadUsage;
@@ -207,6 +253,7 @@ CommandLine BadUsage(std::string_view before, std::string_view what, std::string
 CommandLine Refused(char* argv[]) {
   const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == 'c' || optopt == 'a' ||
                      optopt == kNoJournal || optopt == kBase;
+  if (optopt == kJournalLimit) return BadUsage("option", argv[optind - 1], " needs a size, as 512M or 2G");
   if (optopt != 0 && !known) return BadUsage("unknown option", std::string{'-', static_cast<char>(optopt)});
   const std::string_view typed = argv[optind - 1];
   if (optopt == 'c') return BadUsage("option", typed, " needs the file to compare with");
@@ -233,6 +280,10 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'r': line.ReadOnly = true; break;
       case 'c': line.CompareWith = optarg; break;
       case kNoJournal: line.NoJournal = true; break;
+      case kJournalLimit:
+        if (!ReadSize(optarg, line.JournalLimit))
+          return BadUsage("--journal-limit takes a size, as 512M or 2G, not", optarg);
+        break;
       case 'a': line.StartAt = optarg; break;
       case kBase: {
         uint64_t base = 0;

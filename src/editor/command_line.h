@@ -25,6 +25,8 @@ struct CommandLine {
   Action Do = Action::kRun;
   bool ReadOnly = false;
   bool NoJournal = false;
+  // --journal-limit: the most the undos of block writes may keep for one file; -1 when not given.
+  int64_t JournalLimit = -1;
   int RevertCount = 1;   // for kRevert: how many saves to undo
   std::optional<std::string> CompareWith;  // --compare: the file to compare against
   std::optional<std::string> StartAt;      // --at: the place the cursor starts at, as typed

@@ -89,6 +89,7 @@ void CommandLoop(Quorlin& q) {
     // ESC at the save question keeps the user on the page in memory.
     if (!GoToPage(ed, s.CurrentPage)) s.CurrentPage = s.LoadedPage;
     DrawPage(ed, s.PageBuffer);
+    ShowTitleBar(ed);
     // Said once, where the user looks after a question, until the next key.
     lines.Collect(ed);
     const bool showing = lines.ShowNext(ed);

@@ -13,6 +13,8 @@ Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
   Ed.Commands.Add({}, ConsoleKeysHelpLines());
   Install(Ed, Jumps);
   Install(Ed, Values);
+  // Before the compare: while a block is shown, its extent takes the title bar.
+  Install(Ed, Block);
   Install(Ed, Compare);
   Install(Ed, Saves);
 }

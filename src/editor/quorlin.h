@@ -4,6 +4,7 @@
 // the editor with its command table, and each feature installed in one line.
 #include "console/console.h"
 #include "core/editor.h"
+#include "features/blocks/blocks.h"
 #include "features/compare/comparison.h"
 #include "features/inspector/value_row.h"
 #include "features/journal/journal_feature.h"
@@ -22,6 +23,7 @@ struct Quorlin {
   // The features beyond the design, each with its own state.
   Places Jumps;  // Ctrl-O, the markers, Ctrl-Q G, Ctrl-G
   ValueRow Values;
+  Blocks Block;
   Comparison Compare;
   Journal Saves;
 };

@@ -66,6 +66,15 @@ bool GoToPage(Editor& ed, int64_t page) {
   return true;
 }
 
+void ReloadPage(Editor& ed) {
+  auto& s = ed.State;
+  const int64_t page = s.LoadedPage;
+  if (page < 0) return;
+  s.PageBuffer = s.DiskPage;
+  s.LoadedPage = -1;
+  GoToPage(ed, page);
+}
+
 bool OfferLastSave(Editor& ed) { return OfferSave(ed) != SaveOutcome::kRefused; }
 
 }  // namespace quor

@@ -23,6 +23,10 @@ void OpenEditFile(Editor& ed, const std::string& name);
 // memory (ESC at the save question, or a save the file no longer allowed).
 bool GoToPage(Editor& ed, int64_t page);
 
+// Reads the page in memory again from the file, dropping what it holds: a
+// write beyond it has changed the file under it.
+void ReloadPage(Editor& ed);
+
 // The save offer on the way out. False when the user said yes but nothing could
 // be written: the edits stay, and the user decides in the editor.
 bool OfferLastSave(Editor& ed);

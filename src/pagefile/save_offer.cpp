@@ -89,6 +89,8 @@ SaveOutcome SavePage(Editor& ed) {
       case Outcome::kShrunk: return RefuseSave(ed, kShrunk);
       case Outcome::kGone: return RefuseSave(ed, kGone);
       case Outcome::kFailed: return Failed(ed, result);
+      // A page is written whole, never a piece at a time.
+      case Outcome::kStopped: return RefuseSave(ed, result.Why);
     }
   }
 }

@@ -77,14 +77,19 @@ void DrawScreen(Editor& ed) {
   WriteText(con, FrameRow(' ', {{1, V}, {80, V}}));
   WriteText(con, FrameRow(H, {{1, BL}, {80, BR}}));
 
-  con.TextAttr = 0x78;
-  con.ConsoleGoTo(3, 2);
-  WriteText(con, TitleBar(ed));
+  ShowTitleBar(ed);
   con.TextAttr = 15;
   con.ConsoleGoTo(3, 4);
   WriteText(con, DisplayName(ed.State.FileName));
   ShowNumber(con, kSizeDecimal, std::to_string(ed.State.FileSize), ed.State.FileSize);
   ShowNumber(con, kSizeHex, HexNumber(ed.State.FileSize, 8), ed.State.FileSize);
+}
+
+void ShowTitleBar(Editor& ed) {
+  Console& con = ed.Con;
+  con.TextAttr = 0x78;
+  con.ConsoleGoTo(3, 2);
+  WriteText(con, TitleBar(ed));
 }
 
 void ShowPosition(Editor& ed) { ShowOffset(ed.Con, ed.State.CurrentPage * PAGE_SIZE + ed.State.CursorOffset); }

@@ -25,6 +25,10 @@ std::string TitleBar(const Editor& ed);
 // Draws the whole frame and header once; leaves TextAttr at 15.
 void DrawScreen(Editor& ed);
 
+// Rewrites the title bar, whose free end a feature's note may have changed
+// (a block marked); leaves TextAttr at 0x78.
+void ShowTitleBar(Editor& ed);
+
 // Rewrites the cursor's file offset in hexadecimal and decimal; leaves TextAttr at 15.
 void ShowPosition(Editor& ed);
 // The same for any offset, such as how far a search has come.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/cursor.h"
+#include "features/inspector/block_sum.h"
 #include "features/inspector/value_text.h"
 
 namespace quor {
@@ -23,6 +24,21 @@ std::string NoRoom(const EditorState& s, ValueType type, int left) {
 
 }  // namespace
 
+// The bytes are checked to have room before the block is walked: a long walk
+// for a value that could not be written would be for nothing.
+void TypedValues::TypeSum(Editor& ed, ByteOrder order, const SumAsked& asked) {
+  auto& s = ed.State;
+  if (const std::optional<std::string> refusal = SumTypeRefusal(asked)) return ed.Ui.Notice(*refusal);
+  const int width = ValueWidth(asked.Type);
+  const int left = s.PageLength - s.CursorOffset;
+  if (width > left) return ed.Ui.Notice(NoRoom(s, asked.Type, left));
+  const std::optional<uint64_t> sum = SumOfBlock(ed, asked);
+  if (!sum) return;
+  StoreBits(*sum, width, order, s.PageBuffer.data() + s.CursorOffset);
+  LastType = asked.Type;
+  MoveCursorTo(s, s.CursorOffset + width - 1);
+}
+
 void TypedValues::Type(Editor& ed, ByteOrder order) {
   auto& s = ed.State;
   s.Redraw = true;
@@ -30,6 +46,7 @@ void TypedValues::Type(Editor& ed, ByteOrder order) {
   const TypedLine typed = ed.Type("Value:", LastText, kFieldLength);
   LastText = typed.Text;
   if (typed.Escaped || IsBlank(LastText)) return;
+  if (const std::optional<SumAsked> asked = AskedForSum(LastText, LastType)) return TypeSum(ed, order, *asked);
   const ValueParse parsed = ParseValue(LastText, LastType);
   // A refusal is said on row 23, with a beep, at the redraw that follows.
   if (!parsed.Value) return ed.Ui.Notice(parsed.Error);

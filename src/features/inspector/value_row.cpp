@@ -96,6 +96,7 @@ std::vector<std::string_view> ValueRow::HelpLines() const {
       "                   32 and 64 bit, float, off",
       "   Ctrl-E        : byte order: little-endian, big-endian",
       "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
+      "                   or a block's sum, as u32 crc32",
       "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
   };
 }

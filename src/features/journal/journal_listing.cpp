@@ -1,16 +1,33 @@
 // SPDX-License-Identifier: MIT
-// --history and --patch: the journal read, nothing written.
-#include <cstdio>
-#include <map>
-#include <utility>
-
+// --history: the journal read, nothing written.
 #include "features/journal/journal_commands.h"
 #include "features/journal/saved_changes.h"
 
 namespace quor {
 namespace {
 
+// What became of a range, beyond being written whole.
+std::string RangeMarks(const JournalRecord& r, const RecordFate& fate) {
+  std::string marks;
+  if (r.What == JournalRecord::Kind::kRangeUndo) marks += "  [undoes #" + std::to_string(r.Refers) + "]";
+  if ((r.Flags & JournalRecord::kNoUndo) != 0) {
+    marks += "  [cannot be undone]";
+  } else if (r.What == JournalRecord::Kind::kRange && !UndoKept(r)) {
+    marks += "  [its undo is no longer kept]";
+  }
+  if (fate.Done < 0) {
+    marks += "  [cut short]";
+  } else if (fate.Done == 0) {
+    marks += "  [not written]";
+  } else if (fate.Done < r.Length) {
+    marks += "  [stopped after " + std::to_string(fate.Done) + " bytes]";
+  }
+  if (fate.UndoneBy != 0) marks += "  [undone by #" + std::to_string(fate.UndoneBy) + "]";
+  return marks;
+}
+
 std::string Marks(const JournalRecord& r, const RecordFate& fate) {
+  if (r.IsRange()) return RangeMarks(r, fate);
   std::string marks;
   if (r.What == JournalRecord::Kind::kUndo) marks += "  [undoes #" + std::to_string(r.Refers) + "]";
   if (!fate.Written) {
@@ -21,54 +38,11 @@ std::string Marks(const JournalRecord& r, const RecordFate& fate) {
   return marks;
 }
 
-// Lines of xxd's form ("00000102: 4142 43"), at most 16 bytes each; a line
-// begins wherever the changed bytes are not next to one another.
-class PatchLines {
- public:
-  explicit PatchLines(std::ostream& out) : out_(out) {}
-  ~PatchLines() { End(); }
-  PatchLines(const PatchLines&) = delete;
-  PatchLines& operator=(const PatchLines&) = delete;
-
-  void Add(int64_t offset, uint8_t byte) {
-    if (count_ == 16 || (count_ > 0 && offset != next_)) End();
-    char text[32];
-    if (count_ == 0) {
-      std::snprintf(text, sizeof text, "%08llx:", static_cast<unsigned long long>(offset));
-      line_ = text;
-    }
-    std::snprintf(text, sizeof text, "%s%02x", count_ % 2 == 0 ? " " : "", byte);
-    line_ += text;
-    ++count_;
-    next_ = offset + 1;
-  }
-
- private:
-  void End() {
-    if (count_ > 0) out_ << line_ << "\n";
-    count_ = 0;
-  }
-
-  std::ostream& out_;
-  std::string line_;
-  int count_ = 0;
-  int64_t next_ = 0;
-};
-
-// The journal, and the file for reading; false, with err told why, when the
-// journal cannot be used.
-bool Loaded(const std::string& path, SavedChanges& changes, std::ostream& err) {
-  LoadSavedChanges(path, PageFile::Access::kReadOnly, changes);
-  const Refusal refusal = JournalRefusal(path, changes);
-  if (refusal) err << *refusal;
-  return !refusal;
-}
-
 }  // namespace
 
 int PrintHistory(const std::string& path, std::ostream& out, std::ostream& err) {
   SavedChanges changes;
-  if (!Loaded(path, changes, err)) return 1;
+  if (!LoadedForReading(path, changes, err)) return 1;
   const JournalContents& journal = changes.Journal;
   if (journal.Records.empty()) {
     // Saves may have been made without one: no word claims that none were.
@@ -79,7 +53,8 @@ int PrintHistory(const std::string& path, std::ostream& out, std::ostream& err) 
   for (size_t i = journal.Records.size(); i-- > 0;) {
     const JournalRecord& r = journal.Records[i];
     out << "#" << r.Sequence << "  " << TimeText(r) << "  " << OffsetText(r.Offset) << "  "
-        << ChangeText(r.Offset, r.Before, r.After) << Marks(r, changes.Fates[i]) << "\n";
+        << (r.IsRange() ? RangeChangeText(r) : ChangeText(r.Offset, r.Before, r.After)) << Marks(r, changes.Fates[i])
+        << "\n";
   }
   if (changes.OpenError != 0) {
     out << "(" << PathText(path) << " cannot be read now (" << OpenErrorText(changes.OpenError)
@@ -87,31 +62,6 @@ int PrintHistory(const std::string& path, std::ostream& out, std::ostream& err) 
   }
   if (journal.DamagedBytes != 0) {
     out << "(" << journal.DamagedBytes << " damaged bytes of the journal were passed over.)\n";
-  }
-  return 0;
-}
-
-int PrintPatch(const std::string& path, std::ostream& out, std::ostream& err) {
-  SavedChanges changes;
-  if (!Loaded(path, changes, err)) return 1;
-  const JournalContents& journal = changes.Journal;
-  if (journal.Records.empty()) {
-    err << "quor: " << PathText(path) << " has no journal: the patch is empty.\n";
-    return 0;
-  }
-  // Each byte's first loaded value and the last one written over it.
-  std::map<int64_t, std::pair<uint8_t, uint8_t>> net;
-  for (size_t i = 0; i < journal.Records.size(); ++i) {
-    if (!changes.Fates[i].Written) continue;
-    const JournalRecord& r = journal.Records[i];
-    for (size_t k = 0; k < r.After.size(); ++k) {
-      const auto [at, fresh] = net.try_emplace(r.Offset + static_cast<int64_t>(k), r.Before[k], r.After[k]);
-      if (!fresh) at->second.second = r.After[k];
-    }
-  }
-  PatchLines lines(out);
-  for (const auto& [offset, values] : net) {
-    if (values.first != values.second) lines.Add(offset, values.second);
   }
   return 0;
 }

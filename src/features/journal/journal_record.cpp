@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "features/journal/journal_record.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <limits>
 #include <optional>
 
@@ -12,21 +13,9 @@ namespace {
 
 constexpr std::string_view kMagic = "QJR1";
 
-// CRC-32 as zlib and PNG compute it (polynomial 0xEDB88320, reflected).
-constexpr std::array<uint32_t, 256> kCrcTable = [] {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}();
-
+// CRC-32 as zlib and PNG compute it.
 uint32_t Crc32(std::string_view bytes) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (const char ch : bytes) c = kCrcTable[(c ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 // Numbers are stored little-endian, whatever the machine.
@@ -42,6 +31,39 @@ uint64_t Get(std::string_view bytes, size_t at, int width) {
 
 size_t RecordLength(size_t pathLength, size_t count) { return kRecordHead + pathLength + 2 * count + kRecordTail; }
 
+// A range's part after the path: its length and flags, then its label,
+// pattern and undo file's name after a byte of length each, then its runs
+// after four bytes of length.
+constexpr size_t kRangeFixed = 8 + 1 + 1 + 1 + 1 + 4;
+
+size_t RangeLength(const JournalRecord& r) {
+  return kRecordHead + r.Path.size() + kRangeFixed + r.Label.size() + r.Pattern.size() + r.UndoFile.size() +
+         r.Frames.size() + kRecordTail;
+}
+
+bool IsRangeKind(uint8_t kind) { return kind >= 5 && kind <= 7; }
+
+// Reads a range's part from at on, never past end; false for one that does not fit.
+bool ReadRange(std::string_view bytes, size_t at, size_t end, JournalRecord& r) {
+  const auto text = [&](std::string& into, size_t width) {
+    if (at + width > end) return false;
+    const size_t size = Get(bytes, at, static_cast<int>(width));
+    at += width;
+    if (size > end - at) return false;
+    into.assign(bytes.substr(at, size));
+    at += size;
+    return true;
+  };
+  if (at + 9 > end) return false;
+  r.Length = static_cast<int64_t>(Get(bytes, at, 8));
+  r.Flags = static_cast<uint8_t>(bytes[at + 8]);
+  at += 9;
+  std::string pattern;
+  if (!text(r.Label, 1) || !text(pattern, 1) || !text(r.UndoFile, 1) || !text(r.Frames, 4)) return false;
+  r.Pattern.assign(pattern.begin(), pattern.end());
+  return at == end;
+}
+
 // The record that begins at the start of bytes, if it is whole and intact.
 std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
   if (bytes.size() < kRecordHead + kRecordTail || bytes.substr(0, 4) != kMagic) return std::nullopt;
@@ -49,11 +71,12 @@ std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
   const auto kind = static_cast<uint8_t>(bytes[8]);
   const size_t count = static_cast<uint8_t>(bytes[9]);
   const size_t pathLength = Get(bytes, 10, 2);
-  // A save or an undo holds the bytes of a page; a mark holds none.
+  // A save or an undo holds the bytes of a page; a mark and a range hold none there.
   const bool mark = kind == 3 || kind == 4;
-  if (kind < 1 || kind > 4 || (count == 0) != mark) return std::nullopt;
+  if (kind < 1 || kind > 7 || (count == 0) != (mark || IsRangeKind(kind))) return std::nullopt;
   if (count > kMaxRecordBytes || pathLength > kMaxRecordPath) return std::nullopt;
-  if (length != RecordLength(pathLength, count) || length > bytes.size()) return std::nullopt;
+  if (length > bytes.size() || length < kRecordHead + pathLength + kRecordTail) return std::nullopt;
+  if (!IsRangeKind(kind) && length != RecordLength(pathLength, count)) return std::nullopt;
   if (Crc32(bytes.substr(0, length - kRecordTail)) != Get(bytes, length - kRecordTail, 4)) return std::nullopt;
 
   JournalRecord r;
@@ -67,6 +90,10 @@ std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
   r.Offset = static_cast<int64_t>(Get(bytes, 56, 8));
   r.Refers = Get(bytes, 64, 8);
   r.Path = bytes.substr(kRecordHead, pathLength);
+  if (IsRangeKind(kind)) {
+    if (!ReadRange(bytes, kRecordHead + pathLength, length - kRecordTail, r)) return std::nullopt;
+    return r;
+  }
   const std::string_view before = bytes.substr(kRecordHead + pathLength, count);
   const std::string_view after = bytes.substr(kRecordHead + pathLength + count, count);
   r.Before.assign(before.begin(), before.end());
@@ -78,7 +105,7 @@ std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
 
 std::string EncodeRecord(const JournalRecord& r) {
   std::string out(kMagic);
-  Put(out, RecordLength(r.Path.size(), r.Before.size()), 4);
+  Put(out, r.IsRange() ? RangeLength(r) : RecordLength(r.Path.size(), r.Before.size()), 4);
   Put(out, static_cast<uint8_t>(r.What), 1);
   Put(out, r.Before.size(), 1);
   Put(out, r.Path.size(), 2);
@@ -91,8 +118,21 @@ std::string EncodeRecord(const JournalRecord& r) {
   Put(out, static_cast<uint64_t>(r.Offset), 8);
   Put(out, r.Refers, 8);
   out += r.Path;
-  out.append(r.Before.begin(), r.Before.end());
-  out.append(r.After.begin(), r.After.end());
+  if (r.IsRange()) {
+    Put(out, static_cast<uint64_t>(r.Length), 8);
+    Put(out, r.Flags, 1);
+    Put(out, r.Label.size(), 1);
+    out += r.Label;
+    Put(out, r.Pattern.size(), 1);
+    out.append(r.Pattern.begin(), r.Pattern.end());
+    Put(out, r.UndoFile.size(), 1);
+    out += r.UndoFile;
+    Put(out, r.Frames.size(), 4);
+    out += r.Frames;
+  } else {
+    out.append(r.Before.begin(), r.Before.end());
+    out.append(r.After.begin(), r.After.end());
+  }
   Put(out, Crc32(out), 4);
   return out;
 }
@@ -107,7 +147,32 @@ JournalRecord MarkOf(const JournalRecord& record, bool written) {
   return mark;
 }
 
+JournalRecord RangeMarkOf(const JournalRecord& record, int64_t done) {
+  JournalRecord mark = record;
+  mark.What = JournalRecord::Kind::kRangeDone;
+  mark.Sequence = 0;
+  mark.Refers = record.Sequence;
+  mark.Length = done;
+  mark.Label.clear();
+  mark.Pattern.clear();
+  mark.UndoFile.clear();
+  mark.Frames.clear();
+  return mark;
+}
+
 Refusal RecordDamage(const JournalRecord& r) {
+  if (r.IsRange()) {
+    if (r.Offset < 0 || r.Length < 0 || r.Offset > std::numeric_limits<int64_t>::max() - r.Length) {
+      return "its range of " + std::to_string(r.Length) + " bytes at " + std::to_string(r.Offset) +
+             " is no range of a file";
+    }
+    // The undo file lies beside the journal: a name that leads elsewhere was
+    // never written by a save, and is never opened or removed.
+    if (r.UndoFile == "." || r.UndoFile == ".." || r.UndoFile.find('/') != std::string::npos) {
+      return "its undo file's name leads out of the journal's folder";
+    }
+    return std::nullopt;
+  }
   if (r.Offset < 0 || r.Offset % PAGE_SIZE != 0) {
     return "its offset " + std::to_string(r.Offset) + " is not that of a page";
   }

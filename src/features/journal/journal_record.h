@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One record of the journal: a page as it was on disk and as it was written over
-// it, or a mark that says whether such a write happened, in a form that shows a
-// torn or damaged record for what it is.
+// it, a write of a range (a block's fill, copy or read) with its runs of bytes
+// from before and after or where they are kept, or a mark that says whether
+// such a write happened, in a form that shows a torn or damaged record for
+// what it is.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +17,18 @@ namespace quor {
 
 struct JournalRecord {
   // A kind that a later version adds is passed over by this one, as damage.
-  enum class Kind : uint8_t { kSave = 1, kUndo = 2, kWritten = 3, kNotWritten = 4 };
+  enum class Kind : uint8_t {
+    kSave = 1,
+    kUndo = 2,
+    kWritten = 3,
+    kNotWritten = 4,
+    kRange = 5,      // a write of a range, with its runs (Frames) or the name of their undo file
+    kRangeUndo = 6,  // the undo of a kRange (Refers): its runs' bytes from before put back
+    kRangeDone = 7,  // the mark of a kRange or kRangeUndo: Length is how far it was written
+  };
+  // Flags of a range write.
+  static constexpr uint8_t kBackward = 1;  // written from its last byte down: Done counts from the end
+  static constexpr uint8_t kNoUndo = 2;    // the user agreed to write it without keeping its runs
   Kind What = Kind::kSave;
   uint64_t Sequence = 0;  // 1, 2, 3 ... in the order the records were made; 0 for a mark
   int64_t Seconds = 0;    // the time it was made, since 1970; a mark's is its record's
@@ -28,8 +41,18 @@ struct JournalRecord {
   std::string Path;     // the journal's key for the file (see FileKeyOf)
   std::vector<uint8_t> Before;  // the bytes on disk just before the write; none in a mark
   std::vector<uint8_t> After;   // the bytes written; as many as Before
+  // A range's: its length (for its mark, the bytes written), flags, what it
+  // was in a few words, a fill's pattern, and its runs, in the record itself
+  // (Frames) or in an undo file of their own beside the journal (UndoFile).
+  int64_t Length = 0;
+  uint8_t Flags = 0;
+  std::string Label;
+  std::vector<uint8_t> Pattern;
+  std::string UndoFile;
+  std::string Frames;
 
-  bool IsMark() const { return What == Kind::kWritten || What == Kind::kNotWritten; }
+  bool IsMark() const { return What == Kind::kWritten || What == Kind::kNotWritten || What == Kind::kRangeDone; }
+  bool IsRange() const { return What == Kind::kRange || What == Kind::kRangeUndo || What == Kind::kRangeDone; }
 };
 
 // The fixed part of a record, before its path and bytes, and the checksum after them.
@@ -37,8 +60,11 @@ constexpr size_t kRecordHead = 72;
 constexpr size_t kRecordTail = 4;
 constexpr size_t kMaxRecordPath = 4096;
 constexpr size_t kMaxRecordBytes = 128;
+// A range's runs are kept in its record up to this much, in an undo file beyond.
+constexpr size_t kMaxRecordFrames = size_t{64} << 10;
+constexpr size_t kMaxRecordText = 255;  // a range's label, pattern and undo file's name
 
-// The record's bytes; Path and the byte counts must be within the maximums.
+// The record's bytes; Path, the byte counts and a range's texts must be within the maximums.
 std::string EncodeRecord(const JournalRecord& record);
 
 // The mark that record's write happened, or that it did not. It is known by the
@@ -46,8 +72,12 @@ std::string EncodeRecord(const JournalRecord& record);
 // failed is given again.
 JournalRecord MarkOf(const JournalRecord& record, bool written);
 
+// The mark of a range's write: how many of its bytes were written (from its
+// first, or its last when it was written backward); all of them, or none.
+JournalRecord RangeMarkOf(const JournalRecord& record, int64_t done);
+
 // Why an intact record cannot be one that a save wrote (an offset that is no
-// page's); none when it can.
+// page's, a range that runs past the largest offset); none when it can.
 Refusal RecordDamage(const JournalRecord& record);
 
 struct DecodedJournal {

@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: MIT
-// --revert: the saves to undo are all checked first, then each undo is
-// journalled before its page is written, as a save is, and written only after
-// the last look under the file's write turn.
+// --revert: the saves to undo are all checked first, on the file as the undos
+// before them leave it, then each undo is journalled before it is written, as
+// a save is, and written only after the last look under the file's write turn.
+// A range (a block's fill, copy or read) is undone whole: each byte of its runs
+// may hold its old or its new value (a crash may have cut it short), and gets
+// the old one.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <vector>
 
+#include "pagefile/range_write.h"
 #include "features/journal/journal_commands.h"
+#include "features/journal/journal_store.h"
 #include "features/journal/journalled_write.h"
+#include "features/journal/range_frames.h"
 #include "features/journal/saved_changes.h"
 
 namespace quor {
@@ -16,20 +25,29 @@ namespace {
 
 const std::string kUnchanged = ", so nothing was changed.\n";
 
-// One undo as the checks planned it: the page's bytes before it and after it.
+// A range's runs, read from its record or its undo file.
+struct Runs {
+  Descriptor File;
+  RangeFrames Frames;
+};
+
+// One undo as the checks planned it: a page's bytes before it and after it,
+// or a range's runs.
 struct Undo {
-  const JournalRecord* Save;
-  int64_t PageNumber;
-  int Count;
-  int64_t Length;  // the file's, at the check
-  Page Before;
-  Page After;
+  const JournalRecord* Save = nullptr;
+  int64_t PageNumber = 0;
+  int Count = 0;
+  int64_t Length = 0;  // the file's, at the check
+  Page Before{};
+  Page After{};
+  std::unique_ptr<Runs> Range;
 };
 
 std::string Which(const JournalRecord& save) { return "quor: cannot undo #" + std::to_string(save.Sequence) + ": "; }
 
 std::string Changed(const JournalRecord& save) {
-  return "the bytes at " + OffsetText(save.Offset) + " are no longer those it wrote (another program has changed them)";
+  const std::string what = save.IsRange() ? "the bytes of its range at " : "the bytes at ";
+  return what + OffsetText(save.Offset) + " are no longer those it wrote (another program has changed them)";
 }
 
 // The newest count saves made in the editor that are not undone yet, newest first.
@@ -37,41 +55,193 @@ std::vector<const JournalRecord*> OpenSaves(const SavedChanges& changes, int cou
   std::vector<const JournalRecord*> saves;
   const auto& records = changes.Journal.Records;
   for (size_t i = records.size(); i-- > 0 && saves.size() < static_cast<size_t>(count);) {
-    if (records[i].What == JournalRecord::Kind::kSave && !changes.Fates[i].Undone()) saves.push_back(&records[i]);
+    const auto kind = records[i].What;
+    const bool save = kind == JournalRecord::Kind::kSave || kind == JournalRecord::Kind::kRange;
+    if (save && !changes.Fates[i].Undone()) saves.push_back(&records[i]);
   }
   return saves;
 }
 
-// Plans the undo of every save, newest first, on the pages as the undos before
-// it leave them; refuses with why one of them cannot be undone.
+// The bytes from `from` on as the undos planned so far leave them: read from
+// the file, then each undo's in the order planned.
+void Overlay(const std::vector<Undo>& planned, int64_t from, size_t count, uint8_t* bytes) {
+  const int64_t to = from + static_cast<int64_t>(count);
+  for (const Undo& undo : planned) {
+    if (!undo.Range) {
+      const int64_t start = undo.PageNumber * PAGE_SIZE;
+      const int64_t begin = std::max(from, start), end = std::min(to, start + undo.Count);
+      for (int64_t at = begin; at < end; ++at) bytes[at - from] = undo.After[static_cast<size_t>(at - start)];
+      continue;
+    }
+    const RangeFrames& frames = undo.Range->Frames;
+    for (size_t k = frames.FirstEndingAfter(from); k < frames.Runs().size() && frames.Runs()[k].Offset < to; ++k) {
+      const FrameRef& run = frames.Runs()[k];
+      const int64_t begin = std::max(from, run.Offset), end = std::min(to, run.End());
+      frames.Before(run, begin, static_cast<size_t>(end - begin), bytes + (begin - from));
+    }
+  }
+}
+
+int ReadFile(const PageFile& file, int64_t from, size_t count, uint8_t* bytes) {
+  for (size_t got = 0; got < count;) {
+    const ssize_t n =
+        ::pread(file.Descriptor(), bytes + got, count - got, static_cast<off_t>(from + static_cast<int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Whether every byte of `now` is the run's old or new value there.
+bool OldOrNew(const RangeFrames& frames, const FrameRef& run, int64_t from, std::span<const uint8_t> now,
+              std::vector<uint8_t>& old, std::vector<uint8_t>& fresh, int& error) {
+  old.resize(now.size());
+  fresh.resize(now.size());
+  error = frames.Before(run, from, now.size(), old.data());
+  if (error == 0) error = frames.After(run, from, now.size(), fresh.data());
+  if (error != 0) return false;
+  // Whole, either way, as a write that ended leaves it: memcmp is many times
+  // faster than the loop over the bytes that a write cut short needs.
+  if (std::memcmp(now.data(), old.data(), now.size()) == 0 || std::memcmp(now.data(), fresh.data(), now.size()) == 0) {
+    return true;
+  }
+  for (size_t k = 0; k < now.size(); ++k) {
+    if (now[k] != old[k] && now[k] != fresh[k]) return false;
+  }
+  return true;
+}
+
+// The undo of a range as the range writer's source: each byte of its runs
+// gets its old value, if it holds its old or its new one; any other stops it.
+class UndoSource : public RangeSource {
+ public:
+  explicit UndoSource(const RangeFrames& frames) : frames_(frames) {}
+  SourceRead NewBytes(int64_t at, std::span<const uint8_t> now, std::span<uint8_t> out) const override {
+    std::copy(now.begin(), now.end(), out.begin());
+    const int64_t to = at + static_cast<int64_t>(now.size());
+    const auto& runs = frames_.Runs();
+    for (size_t k = frames_.FirstEndingAfter(at); k < runs.size() && runs[k].Offset < to; ++k) {
+      const int64_t begin = std::max(at, runs[k].Offset), end = std::min(to, runs[k].End());
+      const auto part = now.subspan(static_cast<size_t>(begin - at), static_cast<size_t>(end - begin));
+      int error = 0;
+      if (!OldOrNew(frames_, runs[k], begin, part, old_, fresh_, error)) {
+        return error != 0 ? SourceRead{error, "read of its undo file"} : SourceRead{kSourceChanged};
+      }
+      std::copy(old_.begin(), old_.end(), out.begin() + (begin - at));
+    }
+    return {};
+  }
+
+ private:
+  const RangeFrames& frames_;
+  mutable std::vector<uint8_t> old_, fresh_;
+};
+
+// The stretch the runs cover: all the undo writes.
+ByteRange Covered(const RangeFrames& frames, const JournalRecord& save) {
+  const auto& runs = frames.Runs();
+  if (runs.empty()) return {save.Offset, 0};
+  return {runs.front().Offset, runs.back().End() - runs.front().Offset};
+}
+
+Refusal PlanRange(const std::string& path, const SavedChanges& changes, const JournalRecord& save,
+                  const std::vector<Undo>& planned, Undo& undo) {
+  const std::string which = Which(save);
+  if ((save.Flags & JournalRecord::kNoUndo) != 0) {
+    return which + "it was written without keeping its bytes from before" + kUnchanged;
+  }
+  undo.Range = std::make_unique<Runs>();
+  if (!save.UndoFile.empty()) {
+    if (const Refusal problem = OpenUndoFile(save.UndoFile, undo.Range->File)) {
+      return which + "its bytes from before are no longer kept (" + *problem + ")" + kUnchanged;
+    }
+  }
+  if (const Refusal damage = undo.Range->Frames.Load(save, undo.Range->File.Get())) {
+    return which + "its undo file is damaged (" + *damage + ")" + kUnchanged;
+  }
+  const ByteRange covered = Covered(undo.Range->Frames, save);
+  int64_t length = 0;
+  bool atPath = false;
+  if (const int error = changes.File.Length(length); error != 0) {
+    return which + "length of the file: " + std::strerror(error) + kUnchanged;
+  }
+  if (length < covered.Offset + covered.Length) return which + "the file no longer covers the range" + kUnchanged;
+  if (const int error = changes.File.IsAt(path, atPath); error != 0 || !atPath) {
+    return which + "the file is no longer at its path" + kUnchanged;
+  }
+  undo.Length = length;
+  std::vector<uint8_t> now, old, fresh;
+  for (const FrameRef& run : undo.Range->Frames.Runs()) {
+    now.resize(run.Count);
+    if (const int error = ReadFile(changes.File, run.Offset, run.Count, now.data()); error != 0) {
+      return which + RangePlace("read", run.Offset) + ": " + std::strerror(error) + kUnchanged;
+    }
+    Overlay(planned, run.Offset, run.Count, now.data());
+    int error = 0;
+    if (!OldOrNew(undo.Range->Frames, run, run.Offset, now, old, fresh, error)) {
+      if (error != 0) return which + "its undo file cannot be read: " + std::strerror(error) + kUnchanged;
+      return which + Changed(save) + kUnchanged;
+    }
+  }
+  return std::nullopt;
+}
+
+Refusal PlanPage(const std::string& path, const SavedChanges& changes, const JournalRecord& save,
+                 const std::vector<Undo>& planned, Undo& undo) {
+  const std::string which = Which(save);
+  undo.PageNumber = save.Offset / PAGE_SIZE;
+  undo.Count = static_cast<int>(save.After.size());
+  Page onDisk{};
+  const PageLook look = LookBeforeWrite(changes.File, path, undo.PageNumber, undo.Count, onDisk);
+  if (look.Error != 0) return which + look.Place + ": " + std::strerror(look.Error) + kUnchanged;
+  if (look.What == PageLook::Found::kShrunk) return which + "the file no longer covers the page" + kUnchanged;
+  if (look.What == PageLook::Found::kGone) return which + "the file is no longer at its path" + kUnchanged;
+  Overlay(planned, save.Offset, static_cast<size_t>(undo.Count), onDisk.data());
+  if (!std::equal(save.After.begin(), save.After.end(), onDisk.begin())) return which + Changed(save) + kUnchanged;
+  undo.Length = look.Length;
+  undo.Before = onDisk;
+  std::copy(save.Before.begin(), save.Before.end(), onDisk.begin());
+  undo.After = onDisk;
+  return std::nullopt;
+}
+
+// Plans the undo of every save, newest first, on the file as the undos before
+// it leave it; refuses with why one of them cannot be undone.
 Refusal Plan(const std::string& path, const SavedChanges& changes, const std::vector<const JournalRecord*>& saves,
              std::vector<Undo>& plan) {
-  std::map<int64_t, std::pair<Page, int64_t>> pages;  // as they will be, and the file's length
   for (const JournalRecord* save : saves) {
-    const std::string which = Which(*save);
     // A file put in its place, even with the same bytes, is not the one that was saved.
     const FileIdentity& now = changes.Identity;
     if (!now.BlockDevice && (save->Device != now.Device || save->Inode != now.Inode)) {
-      return which + PathText(path) + " is not the file it was saved to (another file, or a copy, took its place)" +
-             kUnchanged;
+      return Which(*save) + PathText(path) +
+             " is not the file it was saved to (another file, or a copy, took its place)" + kUnchanged;
     }
-    Undo undo{save, save->Offset / PAGE_SIZE, static_cast<int>(save->After.size()), 0, {}, {}};
-    auto page = pages.find(undo.PageNumber);
-    if (page == pages.end()) {
-      Page onDisk{};
-      const PageLook look = LookBeforeWrite(changes.File, path, undo.PageNumber, undo.Count, onDisk);
-      if (look.Error != 0) return which + look.Place + ": " + std::strerror(look.Error) + kUnchanged;
-      if (look.What == PageLook::Found::kShrunk) return which + "the file no longer covers the page" + kUnchanged;
-      if (look.What == PageLook::Found::kGone) return which + "the file is no longer at its path" + kUnchanged;
-      page = pages.emplace(undo.PageNumber, std::pair{onDisk, look.Length}).first;
-    }
-    auto& [bytes, length] = page->second;
-    if (!std::equal(save->After.begin(), save->After.end(), bytes.begin())) return which + Changed(*save) + kUnchanged;
-    undo.Length = length;
-    undo.Before = bytes;
-    std::copy(save->Before.begin(), save->Before.end(), bytes.begin());
-    undo.After = bytes;
-    plan.push_back(undo);
+    Undo undo;
+    undo.Save = save;
+    const Refusal why =
+        save->IsRange() ? PlanRange(path, changes, *save, plan, undo) : PlanPage(path, changes, *save, plan, undo);
+    if (why) return why;
+    plan.push_back(std::move(undo));
+  }
+  return std::nullopt;
+}
+
+// Why a write made nothing of an undo, or only part of it.
+Refusal NotWritten(const JournalRecord& save, const WriteResult& done, const std::string& unchanged) {
+  const std::string which = Which(save);
+  using Outcome = WriteResult::Outcome;
+  const bool part = done.Done > 0;
+  const std::string end = part ? "; --revert again finishes it.\n" : unchanged;
+  switch (done.What) {
+    case Outcome::kWritten: return std::nullopt;
+    case Outcome::kChanged: return which + Changed(save) + end;
+    case Outcome::kShrunk: return which + "the file no longer covers what it wrote" + end;
+    case Outcome::kGone: return which + "the file is no longer at its path" + end;
+    case Outcome::kStopped: return which + done.Why + end;
+    case Outcome::kFailed:
+      return which + done.Place + ": " + std::strerror(done.Error) + (done.OldBytesBack && !part ? unchanged : ".\n");
   }
   return std::nullopt;
 }
@@ -80,29 +250,32 @@ Refusal Plan(const std::string& path, const SavedChanges& changes, const std::ve
 Refusal Write(const std::string& path, const SavedChanges& changes, const Undo& undo, bool first,
               std::ostream& out) {
   const JournalRecord& save = *undo.Save;
-  const std::string which = Which(save);
   const std::string unchanged = first ? kUnchanged : ", so nothing more was changed.\n";
   const auto count = static_cast<size_t>(undo.Count);
-  JournalRecord record = RecordOfWrite(changes.File, save.Path, undo.PageNumber * PAGE_SIZE, undo.Length,
-                                       std::span(undo.Before.data(), count), std::span(undo.After.data(), count));
-  record.What = JournalRecord::Kind::kUndo;
+  const bool range = undo.Range != nullptr;
+  JournalRecord record =
+      range ? RecordOfWrite(changes.File, save.Path, save.Offset, undo.Length, {}, {})
+            : RecordOfWrite(changes.File, save.Path, undo.PageNumber * PAGE_SIZE, undo.Length,
+                            std::span(undo.Before.data(), count), std::span(undo.After.data(), count));
+  record.What = range ? JournalRecord::Kind::kRangeUndo : JournalRecord::Kind::kUndo;
   record.Refers = save.Sequence;
+  record.Length = range ? save.Length : 0;
   if (const Refusal problem = AppendRecord(record)) {
-    return which + "no journal can be kept (" + *problem + ")" + unchanged;
+    return Which(save) + "no journal can be kept (" + *problem + ")" + unchanged;
   }
-  using Outcome = WriteResult::Outcome;
-  const WriteResult done =
-      WriteAfterRecord(changes.File, path, undo.PageNumber, undo.Count, undo.Before, undo.After, record);
-  switch (done.What) {
-    case Outcome::kWritten: break;
-    case Outcome::kChanged: return which + Changed(save) + unchanged;
-    case Outcome::kShrunk: return which + "the file no longer covers the page" + unchanged;
-    case Outcome::kGone: return which + "the file is no longer at its path" + unchanged;
-    case Outcome::kFailed:
-      return which + done.Place + ": " + std::strerror(done.Error) + (done.OldBytesBack ? unchanged : ".\n");
+  WriteResult done;
+  if (range) {
+    const UndoSource source(undo.Range->Frames);
+    done = WriteRange(changes.File, path, Covered(undo.Range->Frames, save), source, nullptr, {});
+    JournalRecord mark = RangeMarkOf(record, done.What == WriteResult::Outcome::kWritten ? save.Length : done.Done);
+    AppendRecord(mark);  // evidence only: an undo without it is made again
+  } else {
+    done = WriteAfterRecord(changes.File, path, undo.PageNumber, undo.Count, undo.Before, undo.After, record);
   }
+  if (Refusal why = NotWritten(save, done, unchanged)) return why;
   out << "Undid #" << save.Sequence << " of " << TimeText(save) << " at " << OffsetText(save.Offset) << ": "
-      << ChangeText(save.Offset, save.After, save.Before) << " (journalled as #" << record.Sequence << ")\n";
+      << (range ? RangeChangeText(save) : ChangeText(save.Offset, save.After, save.Before)) << " (journalled as #"
+      << record.Sequence << ")\n";
   return std::nullopt;
 }
 

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "features/journal/journal_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
+
+#include "core/text.h"
 
 #include "statefiles/state_folder.h"
 
@@ -15,12 +22,14 @@ constexpr std::string_view kWhat = "journal";
 
 // The journal written anew, with only the newest records that fill at most half
 // of the limit, and record after them; it takes the old one's place at once,
-// and replaced says that it did.
+// and replaced says that it did. The undo files of the records left out go
+// with them.
 Refusal Rewrite(int dir, const std::string& name, const DecodedJournal& old, const std::string& record,
                 size_t limit, bool& replaced) {
   std::vector<std::string> kept;
   size_t size = record.size();
-  for (auto r = old.Records.rbegin(); r != old.Records.rend(); ++r) {
+  auto r = old.Records.rbegin();
+  for (; r != old.Records.rend(); ++r) {
     std::string bytes = EncodeRecord(*r);
     if (size + bytes.size() > limit / 2) break;
     size += bytes.size();
@@ -30,7 +39,26 @@ Refusal Rewrite(int dir, const std::string& name, const DecodedJournal& old, con
   bytes.reserve(size);
   for (auto k = kept.rbegin(); k != kept.rend(); ++k) bytes += *k;
   bytes += record;
-  return ReplacePrivateFile(dir, name, bytes, replaced);
+  Refusal problem = ReplacePrivateFile(dir, name, bytes, replaced);
+  if (!replaced) return problem;
+  for (; r != old.Records.rend(); ++r) {
+    if (!r->UndoFile.empty()) ::unlinkat(dir, r->UndoFile.c_str(), 0);
+  }
+  return problem;
+}
+
+// Whether the record's sizes are within what a record can hold.
+Refusal TooLarge(const JournalRecord& record) {
+  if (record.Path.size() > kMaxRecordPath) return "the path is too long";
+  if (record.IsRange()) {
+    if (record.Label.size() > kMaxRecordText || record.Pattern.size() > kMaxRecordText ||
+        record.UndoFile.size() > kMaxRecordText || record.Frames.size() > kMaxRecordFrames) {
+      return "a range's record is too large";
+    }
+    return std::nullopt;
+  }
+  if (record.Before.size() > kMaxRecordBytes || record.After.size() != record.Before.size()) return "not a page";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -44,10 +72,9 @@ namespace {
 // Appends record; left says, when it fails, whether the record may still be in
 // the journal. Every descriptor is closed and every lock let go on return.
 Refusal Append(JournalRecord& record, size_t limit, bool& left) {
-  if (record.Path.size() > kMaxRecordPath) return "the path is too long";
+  if (Refusal problem = TooLarge(record)) return problem;
   // A write of no bytes changes nothing and needs no record.
-  if (record.Before.empty() && !record.IsMark()) return std::nullopt;
-  if (record.Before.size() > kMaxRecordBytes || record.After.size() != record.Before.size()) return "not a page";
+  if (record.Before.empty() && !record.IsMark() && !record.IsRange()) return std::nullopt;
   Descriptor dir;
   std::string where;
   if (Refusal problem = OpenStateFolder(true, dir, where)) return problem;
@@ -115,6 +142,74 @@ JournalContents ReadJournal(const std::string& key) {
     (r.IsMark() ? contents.Marks : contents.Records).push_back(std::move(r));
   }
   return contents;
+}
+
+}  // namespace quor
+
+namespace quor {
+namespace {
+
+constexpr std::string_view kUndoWhat = "undo file";
+
+}  // namespace
+
+Refusal CreateUndoFile(const std::string& key, std::string& name, Descriptor& dir, Descriptor& fd) {
+  std::string where;
+  if (Refusal problem = OpenStateFolder(true, dir, where)) return problem;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, ".%lld-%09ld-%d.undo", static_cast<long long>(now.tv_sec), now.tv_nsec,
+                  attempt);
+    name = JournalName(key) + stamp;
+    // Made here and now, never a file that was there: the folder is the user's own.
+    fd.Reset(::openat(dir.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.Get() >= 0) return ::fchmod(fd.Get(), 0600) == 0 ? Refusal() : Reason(errno);
+    if (errno != EEXIST) return Reason(errno);
+  }
+  return "no undo file could be made";
+}
+
+Refusal OpenUndoFile(const std::string& name, Descriptor& fd) {
+  Descriptor dir;
+  std::string where;
+  if (Refusal problem = OpenStateFolder(false, dir, where)) return problem;
+  if (dir.Get() < 0) return "the journal's folder is gone";
+  if (Refusal problem = OpenPrivateFile(dir.Get(), name, false, kUndoWhat, fd)) return problem;
+  if (fd.Get() < 0) return "its undo file is gone";
+  return std::nullopt;
+}
+
+void DropUndoFiles(const std::string& key, int64_t room) {
+  const JournalContents journal = ReadJournal(key);
+  Descriptor dir;
+  std::string where;
+  if (journal.Problem || OpenStateFolder(false, dir, where) || dir.Get() < 0) return;
+  std::vector<std::pair<std::string, int64_t>> files;  // oldest first
+  int64_t total = 0;
+  for (const JournalRecord& r : journal.Records) {
+    struct stat info;
+    if (r.UndoFile.empty() || ::fstatat(dir.Get(), r.UndoFile.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    files.emplace_back(r.UndoFile, info.st_size);
+    total += info.st_size;
+  }
+  for (const auto& [name, size] : files) {
+    if (total <= room) break;
+    if (::unlinkat(dir.Get(), name.c_str(), 0) == 0) total -= size;
+  }
+}
+
+Refusal UndoRoom(int64_t need, int64_t limit) {
+  if (need > limit) return InBinaryUnits(need) + " > limit " + InBinaryUnits(limit);
+  Descriptor dir;
+  std::string where;
+  if (Refusal problem = OpenStateFolder(true, dir, where)) return problem;
+  struct statvfs space;
+  if (::fstatvfs(dir.Get(), &space) != 0) return Reason(errno);
+  const auto free = static_cast<int64_t>(space.f_bavail) * static_cast<int64_t>(space.f_frsize);
+  if (need > free) return InBinaryUnits(need) + " > " + InBinaryUnits(free) + " free";
+  return std::nullopt;
 }
 
 }  // namespace quor

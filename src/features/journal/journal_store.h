@@ -8,6 +8,7 @@
 
 #include "core/refusal.h"
 #include "features/journal/journal_record.h"
+#include "statefiles/state_folder.h"
 
 namespace quor {
 
@@ -46,5 +47,18 @@ struct JournalContents {
 
 // The journal of the file with this key (FileKeyOf), as it is now.
 JournalContents ReadJournal(const std::string& key);
+
+// The runs of a range write too large for its record go to an undo file of
+// their own beside the journal, under the same private rules. Makes a new one
+// for the file with this key: its name, and the folder and the file open.
+Refusal CreateUndoFile(const std::string& key, std::string& name, Descriptor& dir, Descriptor& fd);
+// Opens an undo file of the folder for reading.
+Refusal OpenUndoFile(const std::string& name, Descriptor& fd);
+// Deletes the oldest undo files of the file with this key until those left
+// take at most `room` bytes.
+void DropUndoFiles(const std::string& key, int64_t room);
+// Why an undo of `need` bytes cannot be kept: more than the limit, or than
+// the journal's file system has free ("2.00 GiB > 1.50 GiB free"); none when it can.
+Refusal UndoRoom(int64_t need, int64_t limit);
 
 }  // namespace quor

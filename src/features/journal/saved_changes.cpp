@@ -35,14 +35,27 @@ std::vector<RecordFate> FatesOf(const JournalContents& journal, const PageFile& 
   // A mark knows its record by number and time together; the newest one counts.
   using Made = std::tuple<uint64_t, int64_t, uint32_t>;
   std::map<Made, bool> marked;
+  std::map<Made, int64_t> done;  // of ranges
   for (const JournalRecord& m : journal.Marks) {
-    marked[Made{m.Refers, m.Seconds, m.Nanoseconds}] = m.What == JournalRecord::Kind::kWritten;
+    const Made made{m.Refers, m.Seconds, m.Nanoseconds};
+    if (m.What == JournalRecord::Kind::kRangeDone) {
+      done[made] = m.Length;
+    } else {
+      marked[made] = m.What == JournalRecord::Kind::kWritten;
+    }
   }
   std::vector<RecordFate> fates(records.size());
   // From the newest back: the record that looked at the same page next.
   std::map<int64_t, size_t> nextOnPage;
   for (size_t i = records.size(); i-- > 0;) {
     const JournalRecord& r = records[i];
+    if (r.IsRange()) {
+      if (const auto mark = done.find(Made{r.Sequence, r.Seconds, r.Nanoseconds}); mark != done.end()) {
+        fates[i].Done = mark->second;
+        fates[i].Written = mark->second > 0;
+      }
+      continue;
+    }
     if (const auto mark = marked.find(Made{r.Sequence, r.Seconds, r.Nanoseconds}); mark != marked.end()) {
       fates[i].Written = mark->second;
       // A record given up after its look holds bytes from before later writes: no look to judge by.
@@ -68,11 +81,18 @@ std::vector<RecordFate> FatesOf(const JournalContents& journal, const PageFile& 
     nextOnPage[r.Offset] = i;
   }
   std::map<uint64_t, size_t> saves;
+  using Kind = JournalRecord::Kind;
   for (size_t i = 0; i < records.size(); ++i) {
     const JournalRecord& r = records[i];
-    if (r.What == JournalRecord::Kind::kSave) saves[r.Sequence] = i;
-    if (r.What != JournalRecord::Kind::kUndo || !fates[i].Written) continue;
-    if (const auto save = saves.find(r.Refers); save != saves.end()) fates[save->second].UndoneBy = r.Sequence;
+    if (r.What == Kind::kSave || r.What == Kind::kRange) saves[r.Sequence] = i;
+    // An undo of a range that a crash cut short undid only part of it: it is made again.
+    const bool undid =
+        r.What == Kind::kUndo ? fates[i].Written : r.What == Kind::kRangeUndo && fates[i].Done == r.Length;
+    if (!undid) continue;
+    if (const auto save = saves.find(r.Refers); save != saves.end() && (records[save->second].What == Kind::kRange) ==
+                                                                           (r.What == Kind::kRangeUndo)) {
+      fates[save->second].UndoneBy = r.Sequence;
+    }
   }
   return fates;
 }
@@ -102,6 +122,13 @@ void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedCha
   into.Journal = ReadJournal(FileKeyOf(path, into.File));
   // A damaged journal's records say nothing that may be acted on.
   if (!JournalRefusal(path, into)) into.Fates = FatesOf(into.Journal, into.File);
+}
+
+bool LoadedForReading(const std::string& path, SavedChanges& changes, std::ostream& err) {
+  LoadSavedChanges(path, PageFile::Access::kReadOnly, changes);
+  const Refusal refusal = JournalRefusal(path, changes);
+  if (refusal) err << *refusal;
+  return !refusal;
 }
 
 Refusal JournalRefusal(const std::string& path, const SavedChanges& changes) {
@@ -168,6 +195,19 @@ std::string ChangeText(int64_t offset, const std::vector<uint8_t>& from, const s
     text += (text.empty() ? "" : ", ") + std::string(start) + old + arrow + now;
   }
   return text.empty() ? "no byte changed" : text;
+}
+
+std::string RangeChangeText(const JournalRecord& record) {
+  char end[32];
+  std::snprintf(end, sizeof end, "0x%08llX", static_cast<unsigned long long>(record.Offset + record.Length - 1));
+  const std::string label = record.What == JournalRecord::Kind::kRangeUndo ? "undo" : record.Label;
+  return std::to_string(record.Length) + " bytes to " + end + ": " + ScreenTextForLocale(ToScreenText(label));
+}
+
+bool UndoKept(const JournalRecord& record) {
+  if (record.UndoFile.empty()) return true;
+  Descriptor fd;
+  return !OpenUndoFile(record.UndoFile, fd);
 }
 
 std::string PathText(const std::string& path) { return ScreenTextForLocale(ToScreenText(path)); }

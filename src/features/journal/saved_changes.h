@@ -2,6 +2,7 @@
 #pragma once
 // What became of each journalled write, and the words and numbers that show it.
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct RecordFate {
   // found the bytes from before the write.
   bool Written = true;
   uint64_t UndoneBy = 0;  // for a save: the undo that put its bytes back
+  // For a range: its bytes written as its mark says, or -1 without a mark (a
+  // crash cut it short: each byte of its runs may be old or new).
+  int64_t Done = -1;
 
   bool Undone() const { return !Written || UndoneBy != 0; }
 };
@@ -41,6 +45,9 @@ struct SavedChanges {
 // Opens the file at path with access and reads its journal.
 void LoadSavedChanges(const std::string& path, PageFile::Access access, SavedChanges& into);
 
+// The same for reading only; false, with err told why, when the journal cannot be used.
+bool LoadedForReading(const std::string& path, SavedChanges& changes, std::ostream& err);
+
 // Why the journal must not be used, as err is told ("quor: the journal of ...
 // cannot be read", "... is damaged at record #N", "... now holds another
 // disk"); none when it may.
@@ -60,6 +67,10 @@ std::string OffsetText(int64_t offset);
 // The bytes that differ, in runs: "0x102: 41 42 → 5A 5A, 0x110: 00 → FF"; the
 // arrow is "->" outside a UTF-8 locale.
 std::string ChangeText(int64_t offset, const std::vector<uint8_t>& from, const std::vector<uint8_t>& to);
+// A range write as --history shows it: "4096 bytes to 0x00001FFF: fill with 00 FF".
+std::string RangeChangeText(const JournalRecord& record);
+// Whether a range's runs are still kept: in its record, or in its undo file.
+bool UndoKept(const JournalRecord& record);
 // A path as a terminal may safely show it.
 std::string PathText(const std::string& path);
 
