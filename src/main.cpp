@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,23 @@
 #include "features/places/start_place.h"
 
 namespace {
+
+// Standard output or error as a stream, made only when a command prints: the
+// stream library's own std::cout and its kin would be set up at every start
+// of the editor, and cost it most of a megabyte.
+class StdioBuffer : public std::streambuf {
+ public:
+  explicit StdioBuffer(std::FILE* file) : file_(file) {}
+
+ protected:
+  int overflow(int ch) override { return ch == traits_type::eof() ? 0 : std::fputc(ch, file_); }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    return static_cast<std::streamsize>(std::fwrite(bytes, 1, static_cast<size_t>(count), file_));
+  }
+
+ private:
+  std::FILE* file_;
+};
 
 // A closed standard descriptor would be taken by the next open, the edited
 // file's among them, and a diagnostic meant for standard error would then land
@@ -68,8 +86,11 @@ int main(int argc, char** argv) {
     case quor::CommandLine::Action::kHistory:
     case quor::CommandLine::Action::kRevert:
     case quor::CommandLine::Action::kPatch:
-    case quor::CommandLine::Action::kMarkers:
-      return quor::RunJournalCommand(line, std::cout, std::cerr);
+    case quor::CommandLine::Action::kMarkers: {
+      StdioBuffer outBuffer(stdout), errBuffer(stderr);
+      std::ostream out(&outBuffer), err(&errBuffer);
+      return quor::RunJournalCommand(line, out, err);
+    }
     case quor::CommandLine::Action::kRun:
       break;
   }

@@ -110,7 +110,8 @@ TEST(HelpWindow, F1TurnsThroughTheLaterPagesAndBack) {
   struct Case {
     const char* keys;
     int page;  // 0: the design's, 1 to 3 the later ones
-  } cases[] = {{"F1", 0}, {"F1 F1", 1}, {"F1 F1 F1", 2}, {"F1 F1 F1 F1", 3}, {"F1 F1 F1 F1 F1", 0}, {"F1 F1 F1 F1 F1 F1", 1}};
+  } cases[] = {{"F1", 0},          {"F1 F1", 1},          {"F1 F1 F1", 2},
+               {"F1 F1 F1 F1", 3}, {"F1 F1 F1 F1 F1", 0}, {"F1 F1 F1 F1 F1 F1", 1}};
   for (const auto& c : cases) {
     TempDir dir;
     Session run(c.keys);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "filewalk/walk_tuning.h"
 #include "features/replace/match_count.h"
 #include "pagefile/page_access.h"
 #include "journal_support.h"
@@ -82,8 +83,8 @@ TEST(MatchCount, AgreesWithTheRuleWhereverThePiecesAreCut) {
     const size_t piece = pieces[static_cast<size_t>(trial) % 6];
     const int workers = 1 + trial % 3;
     const std::vector<int64_t> expected = Greedy(bytes, pattern, from);
-    const MatchCount count =
-        CountMatches(direct.ed, pattern, static_cast<int64_t>(from), expected.size() + 1, piece, workers);
+    const TunedWalks tuned({piece, workers});
+    const MatchCount count = CountMatches(direct.ed, pattern, static_cast<int64_t>(from), expected.size() + 1);
     SCOPED_TRACE("trial " + std::to_string(trial) + ", pieces of " + std::to_string(piece));
     EXPECT_FALSE(count.Stopped);
     EXPECT_EQ(count.Count, static_cast<int64_t>(expected.size()));

@@ -294,7 +294,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'c': line.CompareWith = optarg; break;
       case kNoJournal: line.NoJournal = true; break;
       case kJournalLimit:
-        if (!ReadSize(optarg, line.JournalLimit)) return BadUsage("--journal-limit takes a size, as 512M or 2G, not", optarg);
+        if (!ReadSize(optarg, line.JournalLimit))
+          return BadUsage("--journal-limit takes a size, as 512M or 2G, not", optarg);
         break;
       case 'a': line.StartAt = optarg; break;
       case kBase: {

@@ -214,7 +214,7 @@ class NetChange {
 
   static int ReadAfter(const Stretch& s, int64_t from, size_t count, uint8_t* out) {
     if (s.Fill != nullptr) {
-      for (size_t k = 0; k < count; ++k) out[k] = PatternByte(*s.Fill, from + static_cast<int64_t>(k));
+      PatternBytes(*s.Fill, from, count, out);
       return 0;
     }
     return ReadSide(s, false, from, count, out);
@@ -245,7 +245,8 @@ int PrintPatch(const std::string& path, std::ostream& out, std::ostream& err) {
   NetChange net(changes, err);
   const bool whole = net.Gather();
   net.Print(out);
-  if (net.Failed()) err << "quor: an undo file of " << PathText(path) << " could not be read: the patch is cut short.\n";
+  if (net.Failed())
+    err << "quor: an undo file of " << PathText(path) << " could not be read: the patch is cut short.\n";
   return whole && !net.Failed() ? 0 : 1;
 }
 

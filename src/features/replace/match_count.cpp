@@ -11,6 +11,7 @@
 #include "filewalk/file_bytes.h"
 #include "filewalk/piece_walk.h"
 #include "filewalk/walk_progress.h"
+#include "filewalk/walk_tuning.h"
 #include "matcher/matcher.h"
 
 namespace quor {
@@ -30,7 +31,7 @@ struct Tally {
 
 class Counter {
  public:
-  Counter(Editor& ed, const SearchPattern& pattern, size_t mostListed, size_t blockBytes, int workers)
+  Counter(Editor& ed, const SearchPattern& pattern, size_t mostListed, size_t blockBytes)
       : matcher_(pattern),
         bytes_(ed),
         n_(static_cast<int64_t>(pattern.Length())),
@@ -38,7 +39,7 @@ class Counter {
         mostListed_(mostListed) {
     setup_.PieceStarts = blockBytes;
     setup_.BufferBytes = ReadRoom(blockBytes + static_cast<size_t>(n_ - 1));
-    setup_.Workers = workers > 0 ? workers : DefaultWorkers();
+    setup_.Files = {ed.File.Descriptor()};
     setup_.Look = [this](const WalkPiece& piece, uint8_t* buffer) { return Look(piece, buffer); };
   }
   Counter(const Counter&) = delete;
@@ -47,6 +48,7 @@ class Counter {
   MatchCount Run(Editor& ed, int64_t from) {
     const int64_t startLimit = bytes_.Size() - (n_ - 1);
     setup_.From = from;
+    setup_.Bound = std::max(startLimit, from);
     setup_.NextRun = [this, startLimit](int64_t at) { return extents_.From(at, startLimit); };
     const WalkOutcome outcome = WalkInPieces(ed, setup_);
     if (outcome.What == WalkOutcome::Kind::kFailed) RuntimeErrorStop(outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
@@ -98,8 +100,8 @@ class Counter {
   // A piece's matches again from `from`, where the last match before it ends.
   Tally Recount(int64_t begin, const Tally& was, int64_t from) const {
     const auto starts = static_cast<size_t>(was.End - begin);
-    ReadBuffers buffer(1, ReadRoom(starts + static_cast<size_t>(n_ - 1)));
-    const FileRead got = bytes_.Read(begin, starts + static_cast<size_t>(n_ - 1), buffer[0]);
+    const WorkerBuffers buffer(1, ReadRoom(starts + static_cast<size_t>(n_ - 1)));
+    const FileRead got = bytes_.Read(begin, starts + static_cast<size_t>(n_ - 1), buffer.For(0));
     if (got.Error != 0) RuntimeErrorStop(got.Error, PagePlace("read", got.ErrorAt / PAGE_SIZE));
     Tally tally = CountIn(got, begin, static_cast<size_t>(from - begin), std::min(starts, Present(got)));
     tally.End = was.End;
@@ -143,10 +145,9 @@ class Counter {
 
 }  // namespace
 
-MatchCount CountMatches(Editor& ed, const SearchPattern& pattern, int64_t from, size_t mostListed, size_t blockBytes,
-                        int workers) {
+MatchCount CountMatches(Editor& ed, const SearchPattern& pattern, int64_t from, size_t mostListed) {
   if (pattern.Length() == 0 || from >= ed.State.FileSize) return {};
-  Counter counter(ed, pattern, mostListed, blockBytes, workers);
+  Counter counter(ed, pattern, mostListed, TunedPieceBytes(kSearchBlockBytes));
   return counter.Run(ed, from);
 }
 

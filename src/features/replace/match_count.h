@@ -30,7 +30,6 @@ struct MatchCount {
   std::vector<ByteRange> Stretches;
 };
 
-MatchCount CountMatches(Editor& ed, const SearchPattern& pattern, int64_t from, size_t mostListed,
-                        size_t blockBytes = kSearchBlockBytes, int workers = 0);
+MatchCount CountMatches(Editor& ed, const SearchPattern& pattern, int64_t from, size_t mostListed);
 
 }  // namespace quor

@@ -59,7 +59,7 @@ std::string Title(const MatchCount& count, const std::string& what) {
 void Draw(Editor& ed, const MatchCount& count, const std::string& what, size_t top, size_t chosen) {
   Console& con = ed.Con;
   const FileBytes file(ed);
-  const ReadBuffers buffer(1, ReadRoom(kBytesShown));
+  const WorkerBuffers buffer(1, ReadRoom(kBytesShown));
   size_t hexWidth = 8, decimalWidth = 10;
   if (!count.Listed.empty()) {
     hexWidth = std::max(hexWidth, HexNumber(count.Listed.back(), 8).size());
@@ -75,7 +75,7 @@ void Draw(Editor& ed, const MatchCount& count, const std::string& what, size_t t
     const size_t k = top + static_cast<size_t>(row);
     const int64_t at = count.Listed[k];
     const std::string line = "   " + Padded(HexNumber(at, 8), hexWidth) + "  " +
-                             RightAligned(std::to_string(at), decimalWidth) + "  " + BytesAt(file, buffer[0], at);
+                             RightAligned(std::to_string(at), decimalWidth) + "  " + BytesAt(file, buffer.For(0), at);
     con.TextAttr = k == chosen ? kChosenAttr : kPlainAttr;
     con.ConsoleGoTo(1, kFirstRow + row);
     WriteText(con, Padded(line, kLineWidth).substr(0, kLineWidth));
