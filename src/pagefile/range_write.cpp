@@ -101,7 +101,7 @@ class RangeWriter {
   bool Piece(Span piece) {
     const WriteTurn turn(file_);
     if (!Look(piece)) return false;
-    const std::vector<Span> chunks = Cut(piece, static_cast<int64_t>(kRangeChunk), source_.Backward());
+    const std::vector<Span> chunks = Chunks(piece);
     if (keeper_ == nullptr) {
       for (const Span where : chunks) {
         Chunk chunk{where};
@@ -137,6 +137,21 @@ class RangeWriter {
       Settle(chunk.Where);
     }
     return true;
+  }
+
+  // The chunks of the piece that the source may change, in the write's order.
+  std::vector<Span> Chunks(Span piece) const {
+    const auto step = static_cast<int64_t>(kRangeChunk);
+    if (source_.Backward()) return Cut(piece, step, true);
+    std::vector<Span> chunks;
+    for (int64_t at = piece.Begin; at < piece.End;) {
+      const std::optional<ByteRange> change = source_.NextChange(at, piece.End);
+      if (!change || change->Length <= 0) break;
+      const Span stretch{change->Offset, change->Offset + change->Length};
+      for (const Span chunk : Cut(stretch, step, false)) chunks.push_back(chunk);
+      at = stretch.End;
+    }
+    return chunks;
   }
 
   // Everything from the range's first byte in the write's direction up to the

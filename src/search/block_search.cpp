@@ -101,6 +101,21 @@ SearchEnd SearchRestOfFile(Editor& ed) {
   return WalkAndPlaceCursor(ed, search, -1, s.FileSize - 1);
 }
 
+SearchFind FindForwardFrom(Editor& ed, int64_t from) {
+  PieceSearch search(ed, WalkDirection::kForward, TunedPieceBytes(kSearchBlockBytes));
+  const int64_t startLimit = ed.State.FileSize - search.reach;
+  search.setup.From = from;
+  search.setup.Bound = std::max(startLimit, from);
+  search.setup.NextRun = [&](int64_t at) { return search.extents.From(at, startLimit); };
+  const WalkOutcome outcome = WalkInPieces(ed, search.setup);
+  switch (outcome.What) {
+    case WalkOutcome::Kind::kFound: return {SearchEnd::kFound, outcome.At};
+    case WalkOutcome::Kind::kStopped: return {SearchEnd::kStopped, outcome.At};
+    case WalkOutcome::Kind::kFailed: RuntimeErrorStop(outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
+    default: return {};
+  }
+}
+
 SearchEnd SearchFileBackward(Editor& ed) {
   auto& s = ed.State;
   const size_t blockBytes = TunedPieceBytes(kSearchBlockBytes);

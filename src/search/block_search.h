@@ -27,6 +27,15 @@ enum class SearchEnd { kFound, kNotFound, kStopped };
 // From the byte after the cursor: the cursor ends on the match, or on the last
 // byte of the file when there is none.
 SearchEnd SearchRestOfFile(Editor& ed);
+// The first start at or after `from` where the search text matches, with the
+// page in memory (changes and all) laid over the file, the cursor left where it
+// is: a replace walks from match to match with it. kStopped: ESC, At the start
+// tried last.
+struct SearchFind {
+  SearchEnd End = SearchEnd::kNotFound;
+  int64_t At = 0;
+};
+SearchFind FindForwardFrom(Editor& ed, int64_t from);
 // From the byte before the cursor back: the cursor ends on the first byte of the
 // nearest match that begins before it, or on byte 0 when there is none.
 SearchEnd SearchFileBackward(Editor& ed);
