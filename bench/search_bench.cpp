@@ -1,151 +1,68 @@
 // SPDX-License-Identifier: MIT
-// The search through the whole program (start-up, command loop, prompt, search)
-// on a scripted terminal, in interleaved rounds against `cat FILE > /dev/null`
-// and a plain memmem over the same file in 1 MiB preads:
-// - a 1 GiB file of random bytes, in the page cache: F7 to a marker 1,000 bytes
-//   before its end, Shift-F7 to the same marker typed as hex, and with two of
-//   its bytes as ??, Shift-F8 from the end back to a marker in its first
-//   kilobyte, and F7, F8 and Shift-F8 with no match;
-// - a 20 GiB sparse file with three data extents: F7 to a marker in the last
-//   one, Shift-F8 from the end back to a marker in the first;
-// - the memory a search of the dense file adds (VmHWM, file pages included);
-// - how long and how much work lies between two looks at the keys, for texts
-//   that match at nearly every byte of a region of zeros.
-// Each figure is the minimum and the median of its rounds.
+// The searches through the whole program (start-up, command loop, prompt, walk)
+// on a scripted terminal, in interleaved rounds against the floor (see floor.h),
+// `cat FILE > /dev/null`, ripgrep where it is installed (never needed) and a
+// plain memmem over 1 MiB preads of the same file:
+// - dense: a 1 GiB file of random bytes in the page cache: F7 to a marker 1,000
+//   bytes before its end, Shift-F7 to it typed as hex, and with two bytes as ??,
+//   Shift-F8 from the end back to a marker in its first kilobyte, and F7, F8 and
+//   Shift-F8 with no match;
+// - sizes: F7 to a marker 1,000 bytes before the end of 64 MiB and 256 MiB;
+// - cores: F7 through 1 GiB with the process pinned to one CPU, then two;
+// - sparse: a 20 GiB sparse file with three data extents: F7 to a marker in the
+//   last one, Shift-F8 from the end back to one in the first;
+// - memory: what a search of the dense file adds to VmHWM;
+// - keys: how long and how much work lies between two looks at the keys, for
+//   texts that match at nearly every byte of a region of zeros.
+// Each figure is the median and the minimum of its rounds.
 //
-//   quor_search_bench [--forward-only] [--no-mask] [--only dense|sparse|memory|keys|pieces]
+//   quor_search_bench [--forward-only] [--no-mask] [--rounds N] [--only dense|sizes|cores|sparse|memory|keys|engine]
 //
 // --forward-only leaves out the backward searches, --no-mask the text with ??,
-// so that the same program measures a build that has neither; `pieces` times
-// the block search alone for each piece size and number of threads.
+// so that the same program measures a build that has neither. `engine`, never
+// run unless asked for, times the block search alone for each piece size and
+// number of threads.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "console/console.h"
 #include "core/editor.h"
-#include "editor/startup.h"
+#include "editor/quorlin.h"
+#include "filewalk/walk_tuning.h"
+#include "floor.h"
 #include "pagefile/page_access.h"
-#include "filewalk/walk_progress.h"
 #include "search/block_search.h"
-#include "bench_support.h"
-
-extern char** environ;
+#include "timed_session.h"
 
 namespace {
 
+using bench::Clock;
+using bench::Expect;
+using bench::Figures;
 using bench::Next;
-using bench::StatusKb;
-using bench::WriteAll;
-using bench::WriteRandom;
-
-using Clock = std::chrono::steady_clock;
+using bench::Script;
+using bench::Seconds;
 
 constexpr int64_t kRandomSize = int64_t{1} << 30;
 constexpr int64_t kSparseSize = int64_t{20} << 30;
 constexpr int64_t kExtentSize = int64_t{1} << 20;
 constexpr size_t kChunk = size_t{1} << 20;
 constexpr size_t kMarkerLength = 8;
-constexpr uint8_t kF7 = 65, kF8 = 66, kShiftF7 = 90, kShiftF8 = 91, kCtrlEnd = 117, kCtrlHome = 119;
+constexpr const char* kCat = "cat FILE > /dev/null";
+constexpr const char* kMemmem = "memmem over 1 MiB preads, to the marker";
+constexpr const char* kRipgrep = "rg -F -c -a MARKER FILE (where installed)";
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-struct KeysRanOut {};
-
-// Hands out the script's keys and notes, at each wait for a key, the time and the
-// cursor's offset: the wait after a key marks the end of the command it started.
-// At each look for typed keys it notes the time and, where the build counts it,
-// the work done.
-class TimedTerminal : public quor::Terminal {
- public:
-  explicit TimedTerminal(std::vector<quor::PcKey> keys) : keys_(keys.begin(), keys.end()) {}
-  void Watch(const quor::EditorState& state) { state_ = &state; }
-  void Present(const quor::ScreenCells&, quor::RowMarks, int, int) override {}
-  std::optional<quor::PcKey> WaitKey() override {
-    waits_.push_back(Clock::now());
-    offsets_.push_back(state_ != nullptr ? state_->CurrentPage * quor::PAGE_SIZE + state_->CursorOffset : -1);
-    if (keys_.empty()) throw KeysRanOut{};
-    const quor::PcKey key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  std::optional<quor::PcKey> PollKey() override {
-    looks_.push_back(Clock::now());
-    work_.push_back(quor::WorkDone());
-    return std::nullopt;
-  }
-  void Beep() override {}
-  // Seconds from taking key number `key` (0-based) to the next wait.
-  double SecondsAfterKey(size_t key) const { return Seconds(waits_.at(key + 1) - waits_.at(key)); }
-  int64_t OffsetAfterKey(size_t key) const { return offsets_.at(key + 1); }
-  const std::vector<Clock::time_point>& Waits() const { return waits_; }
-  const std::vector<Clock::time_point>& Looks() const { return looks_; }
-  const std::vector<int64_t>& Work() const { return work_; }
-
- private:
-  std::deque<quor::PcKey> keys_;
-  std::vector<Clock::time_point> waits_, looks_;
-  std::vector<int64_t> offsets_, work_;
-  const quor::EditorState* state_ = nullptr;
-};
-
-struct Script {
-  std::vector<quor::PcKey> keys;
-  size_t Add(uint8_t code, uint8_t scan = 0) {
-    keys.push_back(quor::PcKey{code, scan});
-    return keys.size() - 1;
-  }
-  size_t Extended(uint8_t scan) { return Add(0, scan); }
-  // F7, the text and Enter; gives the index of the Enter.
-  size_t Search(const std::string& text) {
-    Extended(kF7);
-    for (const char ch : text) Add(static_cast<uint8_t>(ch));
-    return Add(13);
-  }
-  // Shift-F7, the pairs and Enter.
-  size_t SearchHex(const std::string& pairs) {
-    Extended(kShiftF7);
-    for (const char ch : pairs) Add(static_cast<uint8_t>(ch));
-    return Add(13);
-  }
-};
-
-// One run of the program through the script; what each timed key took and where it ended.
-struct Timing {
-  double seconds;
-  int64_t offset;
-};
-
-std::vector<Timing> RunScript(const std::string& path, const Script& script, const std::vector<size_t>& timed,
-                              TimedTerminal* watched = nullptr) {
-  TimedTerminal own(script.keys);
-  TimedTerminal& term = watched != nullptr ? *watched : own;
-  quor::Console con(term);
-  quor::Quorlin run(con);
-  quor::Editor& ed = run.Ed;
-  term.Watch(ed.State);
-  try {
-    quor::RunQuorlin(run, path);
-  } catch (const KeysRanOut&) {
-  }
-  std::vector<Timing> times;
-  for (const size_t key : timed) times.push_back({term.SecondsAfterKey(key), term.OffsetAfterKey(key)});
-  return times;
-}
+bench::Options g_options{"", 11};
 
 // Bytes the prompt line takes as plain characters.
 std::string PrintableBytes(uint64_t& state) {
@@ -176,8 +93,8 @@ void WriteFile(const std::string& path, int64_t size, const std::vector<std::pai
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) throw std::runtime_error("cannot create " + path);
   if (::ftruncate(fd, size) != 0) throw std::runtime_error("cannot size " + path);
-  for (const auto& [from, length] : extents) WriteRandom(fd, from, length, seed);
-  for (const Placed& m : markers) WriteAll(fd, m.text.data(), m.text.size(), m.at);
+  for (const auto& [from, length] : extents) bench::WriteRandom(fd, from, length, seed);
+  for (const Placed& m : markers) bench::WriteAll(fd, m.text.data(), m.text.size(), m.at);
   ::close(fd);
 }
 
@@ -215,87 +132,38 @@ double TimeMemmem(const std::string& path, const std::string& text, int64_t expe
   return seconds;
 }
 
-// `cat FILE > /dev/null`, as a shell would run it.
-double TimeCat(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"cat", path.c_str(), nullptr};
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "cat", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-    throw std::runtime_error("cannot run cat");
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const double seconds = Seconds(Clock::now() - start);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("cat failed");
+// The floor of the whole file, with as many threads as quor's walk would use here.
+double TimeFloor(bench::Floor& floor, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  const double seconds = floor.Read(fd, static_cast<int64_t>(std::filesystem::file_size(path)));
+  ::close(fd);
   return seconds;
 }
 
-void Expect(const Timing& t, int64_t offset, const char* what) {
-  if (t.offset != offset) {
-    throw std::runtime_error(std::string(what) + " ended on " + std::to_string(t.offset) + ", not on " +
-                             std::to_string(offset));
-  }
+std::string FloorName(const bench::Floor& floor) {
+  return "floor: " + std::to_string(floor.Threads()) + " threads, 256 KiB pieces, every byte summed";
 }
-
-// The rounds of each figure, in the order first taken.
-class Figures {
- public:
-  void Take(const std::string& what, double seconds) {
-    if (!times_.count(what)) order_.push_back(what);
-    times_[what].push_back(seconds);
-  }
-  double Min(const std::string& what) const {
-    const auto& t = times_.at(what);
-    return *std::min_element(t.begin(), t.end());
-  }
-  double Median(const std::string& what) const {
-    std::vector<double> t = times_.at(what);
-    std::sort(t.begin(), t.end());
-    const size_t n = t.size();
-    return n % 2 == 1 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
-  }
-  bool Has(const std::string& what) const { return times_.count(what) != 0; }
-  void Print(const char* title) const {
-    std::printf("\n%s: min and median of %zu rounds\n", title, times_.begin()->second.size());
-    for (const std::string& what : order_) {
-      std::printf("  %-58s %9.6f s  %9.6f s  rounds:", what.c_str(), Min(what), Median(what));
-      for (const double t : times_.at(what)) std::printf(" %.6f", t);
-      std::printf("\n");
-    }
-  }
-  void Ratio(const std::string& what, const std::string& against) const {
-    if (!Has(what) || !Has(against)) return;
-    std::printf("  %-40s / %-16s min %.2f  median %.2f\n", what.c_str(), against.c_str(), Min(what) / Min(against),
-                Median(what) / Median(against));
-  }
-
- private:
-  std::map<std::string, std::vector<double>> times_;
-  std::vector<std::string> order_;
-};
 
 struct DenseFile {
   std::string path, marker, absent, early;
-  int64_t markerAt, earlyAt;
+  int64_t size, markerAt, earlyAt;
 };
 
-DenseFile WriteDense(const std::string& dir) {
+DenseFile WriteDense(const std::string& dir, int64_t size) {
   DenseFile f;
-  f.path = dir + "/random-1GiB.bin";
+  f.path = dir + "/random-" + std::to_string(size >> 20) + "MiB.bin";
+  f.size = size;
   uint64_t seed = 0x51EEDull;
   f.marker = PrintableBytes(seed);
   f.absent = PrintableBytes(seed);
   f.early = PrintableBytes(seed);
-  f.markerAt = kRandomSize - 1000;
+  f.markerAt = size - 1000;
   f.earlyAt = 1 + static_cast<int64_t>(Next(seed) % (1024 - kMarkerLength));
-  std::printf("writing %s (1 GiB), marker at %lld, early marker at %lld\n", f.path.c_str(),
+  std::printf("writing %s, marker at %lld, early marker at %lld\n", f.path.c_str(),
               static_cast<long long>(f.markerAt), static_cast<long long>(f.earlyAt));
-  WriteFile(f.path, kRandomSize, {{0, kRandomSize}}, {{f.markerAt, f.marker}, {f.earlyAt, f.early}}, seed);
-  // Warm the page cache so that no side pays for the disk.
+  WriteFile(f.path, size, {{0, size}}, {{f.markerAt, f.marker}, {f.earlyAt, f.early}}, seed);
+  // Warms the page cache, so that no side pays for the disk.
   if (MemmemScan(f.path, f.absent) != -1) throw std::runtime_error("the absent text is in the file");
   if (MemmemScan(f.path, f.marker) != f.markerAt || MemmemScan(f.path, f.early) != f.earlyAt) {
     throw std::runtime_error("a marker is not unique");
@@ -303,40 +171,51 @@ DenseFile WriteDense(const std::string& dir) {
   return f;
 }
 
+void RatiosTo(const Figures& fig, const std::vector<std::string>& whats, const std::string& floorName) {
+  std::printf("ratios\n");
+  for (const std::string& what : whats) {
+    fig.Ratio(what, floorName);
+    fig.Ratio(what, kCat);
+  }
+}
+
 void DenseRounds(const DenseFile& f, bool backward, bool masks) {
   Script forward;
   const size_t toMarker = forward.Search(f.marker);
-  const size_t f8 = forward.Extended(kF8);
-  forward.Extended(kCtrlHome);
+  const size_t f8 = forward.Extended(bench::kF8);
+  forward.Extended(bench::kCtrlHome);
   const size_t noMatch = forward.Search(f.absent);
-  forward.Extended(kCtrlHome);
+  forward.Extended(bench::kCtrlHome);
   const size_t hexToMarker = forward.SearchHex(Pairs(f.marker, false));
   size_t maskedToMarker = 0;
   if (masks) {
-    forward.Extended(kCtrlHome);
+    forward.Extended(bench::kCtrlHome);
     maskedToMarker = forward.SearchHex(Pairs(f.marker, true));
   }
 
   // From the last byte, F7 only sets the text; Shift-F8 then searches back.
   Script back;
-  back.Extended(kCtrlEnd);
+  back.Extended(bench::kCtrlEnd);
   back.Search(f.early);
-  const size_t toEarly = back.Extended(kShiftF8);
-  back.Extended(kCtrlEnd);
+  const size_t toEarly = back.Extended(bench::kShiftF8);
+  back.Extended(bench::kCtrlEnd);
   back.Search(f.absent);
-  const size_t backNoMatch = back.Extended(kShiftF8);
+  const size_t backNoMatch = back.Extended(bench::kShiftF8);
 
-  constexpr int kRounds = 7;
+  const bool ripgrep = bench::OnPath("rg");
+  bench::Floor floor(bench::WalkThreads());
   Figures fig;
-  for (int round = 1; round <= kRounds; ++round) {
-    fig.Take("cat FILE > /dev/null", TimeCat(f.path));
-    fig.Take("memmem over 1 MiB preads, to the marker", TimeMemmem(f.path, f.marker, f.markerAt));
+  for (int round = 1; round <= g_options.Rounds; ++round) {
+    fig.Take(FloorName(floor), TimeFloor(floor, f.path));
+    fig.Take(kCat, bench::TimeCat(f.path));
+    if (ripgrep) fig.Take(kRipgrep, bench::TimeRipgrep(f.path, f.marker));
+    fig.Take(kMemmem, TimeMemmem(f.path, f.marker, f.markerAt));
     std::vector<size_t> timed{toMarker, f8, noMatch, hexToMarker};
     if (masks) timed.push_back(maskedToMarker);
-    const auto t = RunScript(f.path, forward, timed);
+    const auto t = bench::RunScript(f.path, forward, timed);
     Expect(t[0], f.markerAt, "F7");
-    Expect(t[1], kRandomSize - 1, "F8");
-    Expect(t[2], kRandomSize - 1, "F7 with no match");
+    Expect(t[1], f.size - 1, "F8");
+    Expect(t[2], f.size - 1, "F7 with no match");
     Expect(t[3], f.markerAt, "Shift-F7");
     fig.Take("F7 from offset 0 to the marker", t[0].seconds);
     fig.Take("F8 after the marker, no further match", t[1].seconds);
@@ -347,22 +226,56 @@ void DenseRounds(const DenseFile& f, bool backward, bool masks) {
       fig.Take("Shift-F7 with two ?? from offset 0 to the marker", t[4].seconds);
     }
     if (backward) {
-      const auto b = RunScript(f.path, back, {toEarly, backNoMatch});
+      const auto b = bench::RunScript(f.path, back, {toEarly, backNoMatch});
       Expect(b[0], f.earlyAt, "Shift-F8");
       Expect(b[1], 0, "Shift-F8 with no match");
       fig.Take("Shift-F8 from the last byte to the early marker", b[0].seconds);
       fig.Take("Shift-F8 with no match, the last byte to offset 0", b[1].seconds);
     }
-    std::printf("round %d done\n", round);
   }
+  bench::PrintMachine();
   fig.Print("1 GiB of random bytes in the page cache");
-  std::printf("ratios (goal: at most 1.0 to cat, at most 0.5 to memmem)\n");
-  for (const char* what : {"F7 from offset 0 to the marker", "Shift-F7 from offset 0 to the marker",
-                           "Shift-F7 with two ?? from offset 0 to the marker",
-                           "Shift-F8 from the last byte to the early marker"}) {
-    fig.Ratio(what, "cat FILE > /dev/null");
-    fig.Ratio(what, "memmem over 1 MiB preads, to the marker");
+  RatiosTo(fig,
+           {"F7 from offset 0 to the marker", "Shift-F7 from offset 0 to the marker",
+            "Shift-F7 with two ?? from offset 0 to the marker", "Shift-F8 from the last byte to the early marker",
+            kMemmem},
+           FloorName(floor));
+}
+
+// F7 to the marker and its floor, on the CPUs the process has now.
+void ForwardRounds(const DenseFile& f, const std::string& title, int rounds) {
+  Script script;
+  const size_t toMarker = script.Search(f.marker);
+  const bool ripgrep = bench::OnPath("rg");
+  bench::Floor floor(bench::WalkThreads());
+  Figures fig;
+  for (int round = 1; round <= rounds; ++round) {
+    fig.Take(FloorName(floor), TimeFloor(floor, f.path));
+    fig.Take(kCat, bench::TimeCat(f.path));
+    if (ripgrep) fig.Take(kRipgrep, bench::TimeRipgrep(f.path, f.marker));
+    const auto t = bench::RunScript(f.path, script, {toMarker});
+    Expect(t[0], f.markerAt, "F7");
+    fig.Take("F7 from offset 0 to the marker", t[0].seconds);
   }
+  bench::PrintMachine();
+  fig.Print(title);
+  RatiosTo(fig, {"F7 from offset 0 to the marker"}, FloorName(floor));
+}
+
+void SizeRounds(const std::string& dir) {
+  for (const int64_t size : {int64_t{64} << 20, int64_t{256} << 20}) {
+    const DenseFile f = WriteDense(dir, size);
+    ForwardRounds(f, std::to_string(size >> 20) + " MiB of random bytes in the page cache", 2 * g_options.Rounds + 1);
+    std::filesystem::remove(f.path);
+  }
+}
+
+void CoreRounds(const DenseFile& f) {
+  for (const int cpus : {1, 2}) {
+    bench::PinToCpus(cpus);
+    ForwardRounds(f, "1 GiB in the page cache, the process pinned to " + std::to_string(cpus) + " CPU(s)", g_options.Rounds);
+  }
+  bench::PinToCpus(0);
 }
 
 void SparseRounds(const std::string& dir, bool backward) {
@@ -381,24 +294,21 @@ void SparseRounds(const std::string& dir, bool backward) {
   Script forward;
   const size_t toMarker = forward.Search(marker);
   Script back;
-  back.Extended(kCtrlEnd);
+  back.Extended(bench::kCtrlEnd);
   back.Search(early);
-  const size_t toEarly = back.Extended(kShiftF8);
+  const size_t toEarly = back.Extended(bench::kShiftF8);
 
-  constexpr int kRounds = 5;
   Figures fig;
-  for (int round = 1; round <= kRounds; ++round) {
-    const auto t = RunScript(path, forward, {toMarker});
+  for (int round = 1; round <= g_options.Rounds; ++round) {
+    const auto t = bench::RunScript(path, forward, {toMarker});
     Expect(t[0], markerAt, "F7 on the sparse file");
     fig.Take("F7 to the marker in the last extent", t[0].seconds);
     if (!backward) continue;
-    const auto b = RunScript(path, back, {toEarly});
+    const auto b = bench::RunScript(path, back, {toEarly});
     Expect(b[0], earlyAt, "Shift-F8 on the sparse file");
     fig.Take("Shift-F8 from the last byte to the marker in the first extent", b[0].seconds);
   }
-  // Once: reading 20 GiB of zeros takes seconds, and says nothing the ratio needs.
-  fig.Take("memmem over the whole file (once)", TimeMemmem(path, marker, markerAt));
-  fig.Print("20 GiB sparse file, three extents of 1 MiB (goal: F7 below 0.050 s)");
+  fig.Print("20 GiB sparse file, three extents of 1 MiB (only they are read: no floor)");
   std::filesystem::remove(path);
 }
 
@@ -410,15 +320,15 @@ void MemoryRounds(const DenseFile& f) {
   long most = 0;
   for (int round = 1; round <= 5; ++round) {
     bench::ResetHighWaterMark();
-    const long resting = StatusKb("VmRSS");
-    const auto t = RunScript(f.path, script, {search});
-    Expect(t[0], kRandomSize - 1, "F7 with no match");
-    const long rise = StatusKb("VmHWM") - resting;
+    const long resting = bench::StatusKb("VmRSS");
+    const auto t = bench::RunScript(f.path, script, {search});
+    Expect(t[0], f.size - 1, "F7 with no match");
+    const long rise = bench::StatusKb("VmHWM") - resting;
     std::printf("round %d: VmHWM rose by %ld kB during F7 through the 1 GiB file\n", round, rise);
     most = std::max(most, rise);
   }
-  std::printf("\nmemory: VmHWM during a search of the dense file rose by at most %ld kB (%.2f MB; goal: 1.2 MB)\n",
-              most, most * 1024 / 1e6);
+  std::printf("\nmemory: VmHWM during a search of the dense file rose by at most %ld kB (%.2f MB; goal: 1 MB)\n",
+              most, static_cast<double>(most) * 1024 / 1e6);
 }
 
 // A file of `size` bytes that repeats `fill`, with `ends` over its first and last bytes.
@@ -428,9 +338,9 @@ std::string WriteRepeated(const std::string& path, int64_t size, const std::stri
   std::string chunk;
   while (chunk.size() < kChunk) chunk += fill;
   chunk.resize(kChunk);
-  for (int64_t at = 0; at < size; at += static_cast<int64_t>(kChunk)) WriteAll(fd, chunk.data(), kChunk, at);
-  WriteAll(fd, ends.data(), ends.size(), 0);
-  WriteAll(fd, ends.data(), ends.size(), size - static_cast<int64_t>(ends.size()));
+  for (int64_t at = 0; at < size; at += static_cast<int64_t>(kChunk)) bench::WriteAll(fd, chunk.data(), kChunk, at);
+  bench::WriteAll(fd, ends.data(), ends.size(), 0);
+  bench::WriteAll(fd, ends.data(), ends.size(), size - static_cast<int64_t>(ends.size()));
   ::close(fd);
   return path;
 }
@@ -461,11 +371,11 @@ void KeyLooks(const std::string& dir) {
   for (const Case& c : cases) {
     // Backward, Shift-F7 from the last byte only sets the text.
     Script script;
-    script.Extended(c.backward ? kCtrlEnd : kCtrlHome);
+    script.Extended(c.backward ? bench::kCtrlEnd : bench::kCtrlHome);
     size_t key = script.SearchHex(c.pairs);
-    if (c.backward) key = script.Extended(kShiftF8);
-    TimedTerminal term(script.keys);
-    RunScript(c.path, script, {}, &term);
+    if (c.backward) key = script.Extended(bench::kShiftF8);
+    bench::TimedTerminal term(script.keys);
+    bench::RunScript(c.path, script, {}, "", &term);
     const auto began = term.Waits().at(key), ended = term.Waits().at(key + 1);
     std::vector<Clock::time_point> marks{began};
     std::vector<int64_t> work;
@@ -479,15 +389,16 @@ void KeyLooks(const std::string& dir) {
     for (size_t k = 1; k < marks.size(); ++k) longest = std::max(longest, Seconds(marks[k] - marks[k - 1]));
     int64_t mostWork = 0;
     for (size_t k = 1; k < work.size(); ++k) mostWork = std::max(mostWork, work[k] - work[k - 1]);
-    std::printf("  %-50s %6zu looks, longest gap %8.3f ms, most work between looks %.1f MiB\n", c.what,
-                marks.size() - 2, longest * 1e3, static_cast<double>(mostWork) / (1 << 20));
+    std::printf("  %-50s %6zu looks, longest gap %8.3f ms, most work between looks %.1f MiB, all %.3f s\n", c.what,
+                marks.size() - 2, longest * 1e3, static_cast<double>(mostWork) / (1 << 20), Seconds(ended - began));
   }
   std::filesystem::remove(zeros);
   std::filesystem::remove(ab);
 }
 
-// The block search alone, for each piece size and number of threads.
-void Pieces(const DenseFile& f) {
+// The block search alone, without the command loop around it, for each piece
+// size and number of threads, beside the floor of as many threads.
+void EngineRounds(const DenseFile& f) {
   struct NoKeys : quor::Terminal {
     void Present(const quor::ScreenCells&, quor::RowMarks, int, int) override {}
     std::optional<quor::PcKey> WaitKey() override { return std::nullopt; }
@@ -495,10 +406,15 @@ void Pieces(const DenseFile& f) {
     void Beep() override {}
   };
   Figures fig;
-  for (int round = 1; round <= 5; ++round) {
-    fig.Take("cat FILE > /dev/null", TimeCat(f.path));
-    for (const size_t piece : {size_t{128} << 10, size_t{256} << 10, size_t{512} << 10, size_t{1} << 20}) {
-      for (const int workers : {1, 2, 4, 6}) {
+  const int most = std::min(bench::AllowedCpus(), quor::kMostWorkers);
+  std::vector<std::unique_ptr<bench::Floor>> floors;
+  for (int threads = 1; threads <= most; ++threads) floors.push_back(std::make_unique<bench::Floor>(threads));
+  for (int round = 1; round <= g_options.Rounds; ++round) {
+    for (int threads = 1; threads <= most; ++threads) {
+      fig.Take(FloorName(*floors[static_cast<size_t>(threads - 1)]),
+               TimeFloor(*floors[static_cast<size_t>(threads - 1)], f.path));
+      for (const size_t piece : {size_t{64} << 10, size_t{128} << 10, size_t{256} << 10}) {
+        const quor::TunedWalks tuned({piece, threads});
         NoKeys term;
         quor::Console con(term);
         quor::Quorlin run(con);
@@ -507,37 +423,44 @@ void Pieces(const DenseFile& f) {
         quor::GoToPage(ed, 0);
         ed.State.SearchText = f.marker;
         const auto start = Clock::now();
-        quor::SearchRestOfFile(ed, piece, workers);
+        quor::SearchRestOfFile(ed);
         const double seconds = Seconds(Clock::now() - start);
-        if (ed.State.CurrentPage * 128 + ed.State.CursorOffset != f.markerAt) throw std::runtime_error("missed");
-        fig.Take("pieces of " + std::to_string(piece >> 10) + " KiB, " + std::to_string(workers) + " threads",
+        if (ed.State.CurrentPage * quor::PAGE_SIZE + ed.State.CursorOffset != f.markerAt) {
+          throw std::runtime_error("the block search missed the marker");
+        }
+        fig.Take("block search, " + std::to_string(piece >> 10) + " KiB pieces, " + std::to_string(threads) +
+                     " threads",
                  seconds);
       }
     }
   }
-  fig.Print("the block search alone, offset 0 to the marker");
+  bench::PrintMachine();
+  fig.Print("the block search alone, offset 0 to the marker, " + std::to_string(f.size >> 20) + " MiB");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool backward = true, masks = true;
-  std::string only;
   for (int k = 1; k < argc; ++k) {
+    if (g_options.Take(argc, argv, k)) continue;
     const std::string arg = argv[k];
     if (arg == "--forward-only") backward = false;
     if (arg == "--no-mask") masks = false;
-    if (arg == "--only" && k + 1 < argc) only = argv[++k];
   }
-  const auto wanted = [&](const char* section) { return only.empty() || only == section; };
+  const auto wanted = [](const char* section) { return g_options.Wants(section); };
+  const std::string& only = g_options.Only;
+  bench::PrintMachine();
   return bench::InTemporaryFolder([&](const std::string& dir) {
-    if (wanted("dense") || wanted("memory") || wanted("pieces")) {
-      const DenseFile f = WriteDense(dir);
+    if (wanted("dense") || wanted("cores") || wanted("memory") || only == "engine") {
+      const DenseFile f = WriteDense(dir, kRandomSize);
       if (wanted("dense")) DenseRounds(f, backward, masks);
+      if (only == "engine") EngineRounds(f);
+      if (wanted("cores")) CoreRounds(f);
       if (wanted("memory")) MemoryRounds(f);
-      if (only == "pieces") Pieces(f);
       std::filesystem::remove(f.path);
     }
+    if (wanted("sizes")) SizeRounds(dir);
     if (wanted("keys")) KeyLooks(dir);
     if (wanted("sparse")) SparseRounds(dir, backward);
   });

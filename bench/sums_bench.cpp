@@ -28,7 +28,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Best;
+using bench::FirstWord;
+using bench::ReadThrough;
+using bench::Seconds;
 using quor::Sum;
 using quor::SumSet;
 
@@ -36,46 +39,11 @@ constexpr int64_t kSize = int64_t{1} << 30;
 constexpr size_t kPiece = size_t{1} << 18;
 constexpr int kRounds = 7;
 
-double Seconds(const std::function<void()>& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The file read as a walk reads it, each piece handed to use.
-void ReadThrough(const std::string& path, const std::function<void(const uint8_t*, size_t)>& use) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  std::vector<uint8_t> piece(kPiece);
-  for (int64_t at = 0; at < kSize;) {
-    const ssize_t got = ::pread(fd, piece.data(), piece.size(), at);
-    if (got <= 0) throw std::runtime_error("cannot read " + path);
-    use(piece.data(), static_cast<size_t>(got));
-    at += got;
-  }
-  ::close(fd);
-}
-
 quor::SumResults Ours(const std::string& path, SumSet wanted) {
   quor::SumAccumulator sums(wanted);
-  ReadThrough(path, [&sums](const uint8_t* bytes, size_t count) { sums.Add({bytes, count}); });
+  ReadThrough(path, kSize, kPiece, [&sums](const uint8_t* bytes, size_t count) { sums.Add({bytes, count}); });
   return sums.Results();
 }
-
-// The first word a command prints: the sum, from sha256sum and md5sum.
-std::string FirstWord(const std::string& command) {
-  FILE* out = ::popen(command.c_str(), "r");
-  if (out == nullptr) throw std::runtime_error("cannot run " + command);
-  char word[160] = "";
-  const int read = std::fscanf(out, "%159s", word);
-  if (::pclose(out) != 0 || read != 1) throw std::runtime_error(command + " failed");
-  return word;
-}
-
-struct Best {
-  double Seconds = 1e9;
-  void Take(double s) { Seconds = std::min(Seconds, s); }
-};
 
 void Compare(const char* name, const std::function<std::string()>& ours,
              const std::function<std::string()>& theirs, const char* against) {
@@ -108,7 +76,7 @@ void Run(const std::string& dir) {
   uint64_t seed = 0x5EEDull;
   bench::WriteRandom(fd, 0, kSize, seed);
   ::close(fd);
-  ReadThrough(path, [](const uint8_t*, size_t) {});  // into the page cache
+  ReadThrough(path, kSize, kPiece, [](const uint8_t*, size_t) {});  // into the page cache
 
   Compare(
       "SHA-256", [&] { return Ours(path, {Sum::kSha256}).Hex(Sum::kSha256); },
@@ -120,7 +88,8 @@ void Run(const std::string& dir) {
       "CRC-32", [&] { return Ours(path, {Sum::kCrc32}).Hex(Sum::kCrc32); },
       [&] {
         uLong crc = 0;
-        ReadThrough(path, [&crc](const uint8_t* bytes, size_t count) { crc = crc32_z(crc, bytes, count); });
+        ReadThrough(path, kSize, kPiece,
+                    [&crc](const uint8_t* bytes, size_t count) { crc = crc32_z(crc, bytes, count); });
         char text[16];
         std::snprintf(text, sizeof text, "%08lx", crc);
         return std::string(text);

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 // What reaches the terminal: the real quor in a pseudo-terminal of 80 x 25,
 // driven by a fixed key script, and beside it the same keys on the hex editors
-// Debian ships (hexedit, tweak) where they are installed. For each key it
-// reports the bytes written and, for Right, the latency from typing the key to
-// the last byte of the answer; then the first screen and the memory at rest.
+// Debian ships (hexedit, tweak, dhex, bvi) where they are installed. For each
+// key it reports the bytes written and, for Right, the latency from typing the
+// key to the last byte of the answer; then the first screen, the start-up (from
+// the start of the process to the last byte of its first screen) and the memory
+// at rest, as medians over starts taken in turns. bvi reads the whole file into
+// memory, so it is started on the 64 MiB file only.
 //
-//   quor_terminal_bench [--quor PATH] [--term NAME] [--no-peers]
+//   quor_terminal_bench [--quor PATH] [--term NAME] [--no-peers] [--start-only]
+//
+// --start-only measures the start-ups and the memory at rest alone.
 #include <curses.h>
 #include <fcntl.h>
 #include <term.h>
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "support/pty_process.h"
 
 namespace {
@@ -97,7 +103,8 @@ struct Program {
   std::vector<std::string> Argv;  // the file name is added
   // The keys of each step, given the key bytes of the terminal.
   std::vector<std::string> (*Help)(const KeyBytes&);
-  std::vector<std::string> (*Search)(const KeyBytes&);
+  std::vector<std::string> (*Search)(const KeyBytes&);  // nullptr: not driven through the keys
+  bool WholeFileInMemory = false;
 };
 
 std::vector<std::string> Letters(std::string_view text) {
@@ -131,8 +138,10 @@ struct Figures {
   double FirstScreen = 0, Right = 0, Down = 0, PgDn = 0, Value = 0;
   std::optional<double> Help;
   double Search = 0;
+  bool Keys = false;  // whether the keys were measured
   double RightMedianMs = 0, RightP90Ms = 0;
-  double RestHwmKb = 0, SearchHwmKb = 0, SearchRssKb = 0;
+  double SearchHwmKb = 0, SearchRssKb = 0, DenseSearchHwmKb = 0;
+  std::optional<double> StartMs, SparseStartMs, StartHwmKb, SparseStartHwmKb;
 };
 
 PtyProcess::Options OptionsFor(const Program& program, const std::string& file, const std::string& term) {
@@ -187,6 +196,8 @@ const KeyBytes& KeysFor(const PtyProcess& run, const TerminalKeys& keys) {
 Figures Measure(const Program& program, const std::string& file, const std::string& sparse,
                 const std::string& term, const TerminalKeys& terminalKeys) {
   Figures f;
+  if (program.Search == nullptr) return f;
+  f.Keys = true;
   {
     PtyProcess run(OptionsFor(program, file, term));
     f.FirstScreen = static_cast<double>(run.ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs).Bytes);
@@ -202,21 +213,46 @@ Figures Measure(const Program& program, const std::string& file, const std::stri
     f.PgDn = Mean(bytes);
     if (program.Help != nullptr) f.Help = PressAll(run, program.Help(k));
     f.Search = PressAll(run, program.Search(k));
+    f.DenseSearchHwmKb = StatusKb(run.Pid(), "VmHWM");
     bytes.clear();
     for (int i = 0; i < kValues; ++i) {
       bytes.push_back(static_cast<double>(Press(run, "4").Bytes + Press(run, "1").Bytes));
     }
     f.Value = Mean(bytes);
   }
-  {
+  if (!program.WholeFileInMemory) {
     PtyProcess run(OptionsFor(program, sparse, term));
     run.ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs);
-    f.RestHwmKb = StatusKb(run.Pid(), "VmHWM");
     PressAll(run, program.Search(KeysFor(run, terminalKeys)));
     f.SearchHwmKb = StatusKb(run.Pid(), "VmHWM");
     f.SearchRssKb = StatusKb(run.Pid(), "VmRSS");
   }
   return f;
+}
+
+// Start-ups of each program on each file, in turns: the median time to the
+// last byte of the first screen, and the median VmHWM then.
+void MeasureStartups(std::vector<std::pair<Program, Figures>>& results, const std::string& file,
+                     const std::string& sparse, const std::string& term) {
+  constexpr int kStarts = 15;
+  for (const bool onSparse : {false, true}) {
+    std::vector<std::vector<double>> ms(results.size()), hwm(results.size());
+    for (int start = 0; start < kStarts; ++start) {
+      for (size_t i = 0; i < results.size(); ++i) {
+        const Program& program = results[i].first;
+        if (onSparse && program.WholeFileInMemory) continue;
+        PtyProcess run(OptionsFor(program, onSparse ? sparse : file, term));
+        ms[i].push_back(run.ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs).LastMs);
+        hwm[i].push_back(StatusKb(run.Pid(), "VmHWM"));
+      }
+    }
+    for (size_t i = 0; i < results.size(); ++i) {
+      if (ms[i].empty()) continue;
+      Figures& f = results[i].second;
+      (onSparse ? f.SparseStartMs : f.StartMs) = Percentile(ms[i], 0.5);
+      (onSparse ? f.SparseStartHwmKb : f.StartHwmKb) = Percentile(hwm[i], 0.5) / 1024;
+    }
+  }
 }
 
 // The latency of Right (to the last byte of its answer), for all programs at once.
@@ -225,6 +261,7 @@ void MeasureLatencies(std::vector<std::pair<Program, Figures>>& results, const s
   std::vector<std::unique_ptr<PtyProcess>> runs;
   std::vector<std::vector<double>> latencies(results.size());
   for (const auto& [program, figures] : results) {
+    if (!figures.Keys) break;  // the programs with keys come first
     runs.push_back(std::make_unique<PtyProcess>(OptionsFor(program, file, term)));
     runs.back()->ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs);
   }
@@ -235,7 +272,7 @@ void MeasureLatencies(std::vector<std::pair<Program, Figures>>& results, const s
       latencies[i].push_back(Press(*runs[i], key, kLatencyQuietMs).LastMs);
     }
   }
-  for (size_t i = 0; i < results.size(); ++i) {
+  for (size_t i = 0; i < runs.size(); ++i) {
     results[i].second.RightMedianMs = Percentile(latencies[i], 0.5);
     results[i].second.RightP90Ms = Percentile(latencies[i], 0.9);
   }
@@ -271,18 +308,6 @@ void MakeFiles(const std::string& file, const std::string& sparse) {
   ::close(fd);
 }
 
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = std::min(dirs.find(':', start), dirs.size());
-    if (::access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 std::string Number(double value, int decimals) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -293,6 +318,7 @@ struct Row {
   const char* Label;
   std::optional<double> (*Get)(const Figures&);
   int Decimals;
+  bool KeysOnly = true;  // only for the programs driven through their keys
 };
 
 const Row kRows[] = {
@@ -306,10 +332,26 @@ const Row kRows[] = {
     {"latency of Right, median, ms", [](const Figures& f) -> std::optional<double> { return f.RightMedianMs; }, 3},
     {"latency of Right, 90th percentile, ms",
      [](const Figures& f) -> std::optional<double> { return f.RightP90Ms; }, 3},
-    {"resting memory (VmHWM), 20 GiB sparse file, MB",
-     [](const Figures& f) -> std::optional<double> { return f.RestHwmKb / 1024; }, 2},
-    {"VmHWM after a search, MB", [](const Figures& f) -> std::optional<double> { return f.SearchHwmKb / 1024; }, 2},
-    {"VmRSS after a search, MB", [](const Figures& f) -> std::optional<double> { return f.SearchRssKb / 1024; }, 2},
+    {"start-up to the first screen, 64 MiB file, median ms", [](const Figures& f) { return f.StartMs; }, 2, false},
+    {"start-up to the first screen, 20 GiB sparse file, median ms",
+     [](const Figures& f) { return f.SparseStartMs; }, 2, false},
+    {"resting memory (VmHWM), 64 MiB file, median MB", [](const Figures& f) { return f.StartHwmKb; }, 2, false},
+    {"resting memory (VmHWM), 20 GiB sparse file, median MB",
+     [](const Figures& f) { return f.SparseStartHwmKb; }, 2, false},
+    {"VmHWM after the search through 40 MiB of the 64 MiB file, MB",
+     [](const Figures& f) -> std::optional<double> { return f.DenseSearchHwmKb / 1024; }, 2},
+    {"VmHWM after a search, 20 GiB sparse file, MB",
+     [](const Figures& f) -> std::optional<double> {
+       if (f.SearchHwmKb == 0) return std::nullopt;
+       return f.SearchHwmKb / 1024;
+     },
+     2},
+    {"VmRSS after a search, 20 GiB sparse file, MB",
+     [](const Figures& f) -> std::optional<double> {
+       if (f.SearchRssKb == 0) return std::nullopt;
+       return f.SearchRssKb / 1024;
+     },
+     2},
 };
 
 void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
@@ -323,12 +365,13 @@ void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
     std::printf("| %s |", row.Label);
     std::optional<double> best;
     for (size_t i = 0; i < results.size(); ++i) {
-      const auto value = row.Get(results[i].second);
+      const Figures& f = results[i].second;
+      const auto value = row.KeysOnly && !f.Keys ? std::nullopt : row.Get(f);
       std::printf(" %s |", value ? Number(*value, row.Decimals).c_str() : "-");
       if (i > 0 && value && (!best || *value < *best)) best = value;
     }
     if (results.size() > 1) {
-      const auto mine = row.Get(results[0].second);
+      const auto mine = row.KeysOnly && !results[0].second.Keys ? std::nullopt : row.Get(results[0].second);
       std::printf(" %s |", mine && best && *best > 0 ? Number(*mine / *best, 2).c_str() : "-");
     }
     std::printf("\n");
@@ -340,7 +383,7 @@ void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
 int main(int argc, char** argv) {
   std::string quor = QUOR_BINARY;
   std::string term = "xterm-256color";
-  bool peers = true;
+  bool peers = true, startOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quor" && i + 1 < argc) {
@@ -349,8 +392,10 @@ int main(int argc, char** argv) {
       term = argv[++i];
     } else if (arg == "--no-peers") {
       peers = false;
+    } else if (arg == "--start-only") {
+      startOnly = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--quor PATH] [--term NAME] [--no-peers]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quor PATH] [--term NAME] [--no-peers] [--start-only]\n", argv[0]);
       return 2;
     }
   }
@@ -364,15 +409,21 @@ int main(int argc, char** argv) {
     MakeFiles(file, sparse);
 
     std::vector<Program> programs = {{"quor", {quor}, QuorHelp, QuorSearch}};
-    if (peers && OnPath("hexedit")) programs.push_back({"hexedit", {"hexedit"}, nullptr, HexeditSearch});
-    if (peers && OnPath("tweak")) programs.push_back({"tweak", {"tweak"}, nullptr, TweakSearch});
+    if (peers && bench::OnPath("hexedit")) programs.push_back({"hexedit", {"hexedit"}, nullptr, HexeditSearch});
+    if (peers && bench::OnPath("tweak")) programs.push_back({"tweak", {"tweak"}, nullptr, TweakSearch});
+    if (peers && bench::OnPath("dhex")) programs.push_back({"dhex", {"dhex"}, nullptr, nullptr});
+    if (peers && bench::OnPath("bvi")) programs.push_back({"bvi", {"bvi"}, nullptr, nullptr, true});
     std::vector<std::pair<Program, Figures>> results;
     for (const Program& program : programs) {
       std::fprintf(stderr, "measuring %s ...\n", program.Name.c_str());
-      results.emplace_back(program, Measure(program, file, sparse, term, keys));
+      results.emplace_back(program, startOnly ? Figures{} : Measure(program, file, sparse, term, keys));
     }
-    std::fprintf(stderr, "measuring the latency of Right, in turns ...\n");
-    MeasureLatencies(results, file, term, keys);
+    if (!startOnly) {
+      std::fprintf(stderr, "measuring the latency of Right, in turns ...\n");
+      MeasureLatencies(results, file, term, keys);
+    }
+    std::fprintf(stderr, "measuring start-ups, in turns ...\n");
+    MeasureStartups(results, file, sparse, term);
     std::filesystem::remove_all(dir);
     std::printf("TERM=%s, 80 x 25, C.UTF-8, a 64 MiB file of random bytes; bytes are means over the "
                 "presses (Right %d, Down %d, PgDn %d, typed value %d); latency over %d presses of Right "

@@ -29,6 +29,15 @@ macro(close_entry)
   endif()
 endmacro()
 
+# Debian's tools want a changelog's lines within 80 columns; an item's lines
+# come out two columns wider than they stand in the Markdown.
+macro(check_width written)
+  string(LENGTH "${written}" width)
+  if(width GREATER 80)
+    message(FATAL_ERROR "${IN}:${number}: ${width} columns wide in Debian's changelog, which takes 80 (78 in this file)")
+  endif()
+endmacro()
+
 foreach(line IN LISTS lines)
   math(EXPR number "${number} + 1")
   if(line MATCHES "^## ([0-9][0-9A-Za-z.+~-]*) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
@@ -55,9 +64,11 @@ foreach(line IN LISTS lines)
   elseif(NOT inEntry OR line STREQUAL "")
     # The title and the words before the first entry, and blank lines.
   elseif(line MATCHES "^- (.+)$")
+    check_width("  * ${CMAKE_MATCH_1}")
     string(APPEND text "  * ${CMAKE_MATCH_1}\n")
     set(items TRUE)
   elseif(items AND line MATCHES "^  ([^ ].*)$")
+    check_width("    ${CMAKE_MATCH_1}")
     string(APPEND text "    ${CMAKE_MATCH_1}\n")
   else()
     message(FATAL_ERROR "${IN}:${number}: neither a \"- \" item nor its continuation: ${line}")

@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,23 @@
 #include "features/places/start_place.h"
 
 namespace {
+
+// Standard output or error as a stream, made only when a command prints: the
+// stream library's own std::cout and its kin would be set up at every start
+// of the editor, and cost it most of a megabyte.
+class StdioBuffer : public std::streambuf {
+ public:
+  explicit StdioBuffer(std::FILE* file) : file_(file) {}
+
+ protected:
+  int overflow(int ch) override { return ch == traits_type::eof() ? 0 : std::fputc(ch, file_); }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    return static_cast<std::streamsize>(std::fwrite(bytes, 1, static_cast<size_t>(count), file_));
+  }
+
+ private:
+  std::FILE* file_;
+};
 
 // A closed standard descriptor would be taken by the next open, the edited
 // file's among them, and a diagnostic meant for standard error would then land
@@ -76,11 +94,14 @@ int main(int argc, char** argv) {
                      ips ? "an IPS" : "a BPS", ips ? "ips" : "bps");
         return 1;
       }
-      return quor::RunJournalCommand(line, std::cout, std::cerr);
+      [[fallthrough]];
     case quor::CommandLine::Action::kMarkers:
     case quor::CommandLine::Action::kSet:
-    case quor::CommandLine::Action::kApply:
-      return quor::RunJournalCommand(line, std::cout, std::cerr);
+    case quor::CommandLine::Action::kApply: {
+      StdioBuffer outBuffer(stdout), errBuffer(stderr);
+      std::ostream out(&outBuffer), err(&errBuffer);
+      return quor::RunJournalCommand(line, out, err);
+    }
     case quor::CommandLine::Action::kRun:
       break;
   }

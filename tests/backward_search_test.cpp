@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "filewalk/walk_tuning.h"
 #include "search/backward_search.h"
 #include "search_support.h"
 #include "support/session.h"
@@ -143,7 +144,8 @@ TEST(BackSearch, MatchesAroundBlockEdgesAreFound) {
         DirectEditor run(path);
         run.PlaceAt(std::min<int64_t>(start, 1399));
         run.ed.State.SearchText = marker;
-        SearchBackwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged, block);
+        const TunedWalks tuned({block, 0});
+        SearchBackwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged);
         ASSERT_EQ(run.Offset(), at);
         ASSERT_EQ(run.ed.State.LoadedPage, at / 128);
       }
@@ -163,6 +165,8 @@ class BackSearchOfALargeFile : public ::testing::Test {
 };
 
 TEST_F(BackSearchOfALargeFile, RunsBackToTheMarkerShowingHowFarItHasCome) {
+  // Small pieces: the walk shows where it is many times, however fast the machine.
+  const TunedWalks tuned({16 << 10, 0});
   WholeRun run(kKeys, "", path);
   EXPECT_EQ(run.Offset(), markerAt);
   EXPECT_EQ(run.ed.State.LoadedPage, 0);
@@ -209,8 +213,10 @@ TEST(BackSearchPaths, BlockPathAndWalkEndAlike) {
     if (!t.changes.empty()) ++changedTrials;
     SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << t << ", block " << block);
     const SeenState walk = RunTrial(dir, t, [](Editor& ed) { SearchBackwardBy(ed, SearchPath::kThroughPages); });
-    const SeenState fast =
-        RunTrial(dir, t, [&](Editor& ed) { SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged, block); });
+    const SeenState fast = RunTrial(dir, t, [&](Editor& ed) {
+      const TunedWalks tuned({block, 0});
+      SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged);
+    });
     ASSERT_EQ(walk, fast);
     if (t.changes.empty()) {
       const int64_t expected = PreviousMatch(t.file, t.text, t.start);

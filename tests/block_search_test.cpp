@@ -17,6 +17,7 @@
 #include "core/stop.h"
 #include "editor/quorlin.h"
 #include "filewalk/walk_progress.h"
+#include "filewalk/walk_tuning.h"
 #include "search/backward_search.h"
 #include "search/search.h"
 #include "search_support.h"
@@ -135,10 +136,11 @@ TEST(SparseSearch, BothPathsEndAsTheWalkDoes) {
       DirectEditor editor(path);
       editor.PlaceAt(start);
       editor.ed.State.SearchText = text;
+      const TunedWalks tuned({block, 0});
       if (backward) {
-        SearchBackwardBy(editor.ed, searchPath, block);
+        SearchBackwardBy(editor.ed, searchPath);
       } else {
-        SearchForwardBy(editor.ed, searchPath, block);
+        SearchForwardBy(editor.ed, searchPath);
       }
       return SeenAfter(editor, path);
     };
@@ -276,8 +278,9 @@ TEST(BlockSearch, AFailedReadStopsTheProgram) {
     ASSERT_GE(::dup2(directory, editor.ed.File.Descriptor()), 0);
     ::close(directory);
     try {
+      const TunedWalks tuned({1000, 0});
       if (c.backward) {
-        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 1000);
+        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged);
       } else {
         SearchNext(editor.ed);
       }
@@ -308,10 +311,11 @@ TEST(BlockSearch, SearchesThePageInMemoryNotThePageOnDisk) {
       test::WriteAt(path, 50, "....mark");  // "mark" at 54 on disk only
       test::WriteAt(path, 126, "..");
       editor.ed.State.SearchText = "mark";
+      const TunedWalks tuned({1000, workers});
       if (c.backward) {
-        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 1000, workers);
+        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged);
       } else {
-        SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 1000, workers);
+        SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged);
       }
       EXPECT_EQ(editor.Offset(), c.found);
       test::WriteAt(path, 50, "mark....");
@@ -320,53 +324,63 @@ TEST(BlockSearch, SearchesThePageInMemoryNotThePageOnDisk) {
   }
 }
 
-// Several threads read pieces of a round at once, in any order: a read that
+// Several threads read pieces at once, in any order: a match or a read that
 // fails beyond the match found first in the walk's direction changes nothing,
-// and one that fails before it stops the program with the report of the first
-// failed read in that direction.
+// and a read that fails before it stops the program with the report of the
+// first failed read in that direction.
 TEST(BlockSearch, WhatComesFirstInTheWalkDecidesWhateverTheThreads) {
   TempDir dir;
   const std::string path =
-      dir.Write("f.bin", Dots(1 << 20, {{200000, "aa"}, {350000, "bb"}, {700000, "dd"}, {800000, "cc"}}));
+      dir.Write("f.bin", Dots(1 << 20, {{200000, "aa"}, {350000, "bb"}, {700000, "dd"}, {800000, "cc"},
+                                        {210000, "ee"}, {300000, "ee"}, {750000, "ff"}, {790000, "ff"}}));
   using test::Call;
   using test::Fault;
   const Fault failing = Fault::Failing(Call::kPread, EIO).Always();
-  // Pieces of 65536 starts in rounds of 1, 2, 4 ... pieces: the third round
-  // holds pieces 3 to 6, whose reads begin at 196608, 262144, 327680 and 393216
-  // forward, and at 782336, 716800, 651264 and 585728 backward.
+  // Pieces of 65536 starts from the byte after the cursor: forward their reads
+  // begin at 0, 65536, 131072, 196608 (the piece of "aa"), 262144 ..., backward
+  // at 978944, 913408, 847872, 782336 (the piece of "cc"), 716800 ... The read
+  // of the match's piece is made slow, so that the other threads certainly read
+  // the pieces beyond it meanwhile.
+  const auto slowRead = [](int64_t at) { return Fault::Delaying(Call::kPread, 100).FromOffset(at).BelowOffset(at + 1); };
   struct Case {
     const char* name;
     bool backward;
     const char* text;
-    Fault fault;
+    std::vector<Fault> faults;
     int64_t found;       // or -1
     const char* report;  // when the program stops
   } cases[] = {
-      {"forward, failing after the match", false, "aa", failing.FromOffset(230000), 200000, nullptr},
-      {"forward, failing before the match", false, "bb", failing.FromOffset(260000).BelowOffset(270000), -1,
+      {"forward, failing after the match", false, "aa", {failing.FromOffset(230000), slowRead(196608)}, 200000,
+       nullptr},
+      {"forward, failing before the match", false, "bb", {failing.FromOffset(260000).BelowOffset(270000)}, -1,
        "Runtime error 005 at read of page 2048."},
-      {"backward, failing after the match", true, "cc", failing.BelowOffset(780000), 800000, nullptr},
-      {"backward, failing before the match", true, "dd", failing.FromOffset(710000).BelowOffset(720000), -1,
+      {"backward, failing after the match", true, "cc", {failing.BelowOffset(780000), slowRead(782336)}, 800000,
+       nullptr},
+      {"backward, failing before the match", true, "dd", {failing.FromOffset(710000).BelowOffset(720000)}, -1,
        "Runtime error 005 at read of page 5600."},
+      {"forward, a match further on found first", false, "ee", {slowRead(196608)}, 210000, nullptr},
+      {"backward, a match further on found first", true, "ff", {slowRead(782336)}, 790000, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DirectEditor editor(path);
     editor.PlaceAt(c.backward ? (1 << 20) - 1 : 0);
     editor.ed.State.SearchText = c.text;
-    test::FaultPlan plan({c.fault});
+    test::FaultPlan plan(c.faults);
     try {
+      const TunedWalks tuned({65536, 4});
       if (c.backward) {
-        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 65536, 4);
+        SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged);
       } else {
-        SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 65536, 4);
+        SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged);
       }
       EXPECT_EQ(c.report, nullptr) << "ended as if nothing had happened, on " << editor.Offset();
       EXPECT_EQ(editor.Offset(), c.found);
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.Report, c.report ? c.report : "no stop");
     }
-    EXPECT_GT(plan.Hits(), 0) << "no read failed: the case shows nothing";
+    // Every fault must have fired, or the case shows nothing.
+    EXPECT_GE(plan.Hits(), static_cast<int>(c.faults.size()));
   }
 }
 
@@ -392,10 +406,11 @@ TEST(BlockSearch, APieceCutShortGoesOnWhereItWasCut) {
         DirectEditor editor(path);
         editor.PlaceAt(backward ? 2999 : 0);
         editor.ed.State.SearchText = text;
+        const TunedWalks tuned({256, workers});
         if (backward) {
-          SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 256, workers);
+          SearchBackwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged);
         } else {
-          SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged, 256, workers);
+          SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged);
         }
         const size_t expected = backward ? file.rfind(text, 2998) : file.find(text, 1);
         ASSERT_LE(static_cast<int64_t>(expected), at + 21) << "the fixture must put a match near `at`";
@@ -476,10 +491,11 @@ TEST(BlockSearch, LooksAtTheKeysAfterBoundedWorkWhateverTheText) {
   }
 }
 
-// A worker's buffer (a piece and the text's length) is mapped for the search
-// and given back after it. Pieces of 4 MiB make it stand out of what else the
-// process holds; with more threads the helpers' buffers are there only if they
-// took a piece, so only the caller's own is certain.
+// A worker's buffer larger than those kept between walks (a piece of 4 MiB and
+// the text's length, which only a test asks for) is mapped for the search and
+// given back after it; it stands out of what else the process holds. With more
+// threads the helpers' buffers are there only if they took a piece, so only the
+// caller's own is certain.
 TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", Dots(8 << 20, {}));
@@ -494,10 +510,11 @@ TEST(BlockSearch, TheBlockGoesBackToTheSystemWhenTheSearchEnds) {
       OpenEditFile(ed, path);
       GoToPage(ed, backward ? ed.State.LastPage : 0);
       ed.State.SearchText = "absent";
+      const TunedWalks tuned({kPiece, workers});
       if (backward) {
-        SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged, kPiece, workers);
+        SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged);
       } else {
-        SearchForwardBy(ed, SearchPath::kInPiecesOnceUnchanged, kPiece, workers);
+        SearchForwardBy(ed, SearchPath::kInPiecesOnceUnchanged);
       }
       const int64_t after = test::ResidentBytes();
       EXPECT_GT(term.during, 0);

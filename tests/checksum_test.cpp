@@ -15,21 +15,14 @@
 #include "checksum/crc32c_kernels.h"
 #include "checksum/sum_accumulator.h"
 #include "support/in_child.h"
+#include "support/temp_files.h"
 
 namespace quor {
 namespace {
 
 std::vector<uint8_t> Block(uint64_t seed, size_t size) {
-  std::vector<uint8_t> bytes;
-  while (bytes.size() < size) {
-    uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<uint8_t>(z >> (8 * k)));
-  }
-  bytes.resize(size);
-  return bytes;
+  const std::string bytes = test::RandomBytes(seed, size);
+  return {bytes.begin(), bytes.end()};
 }
 
 struct Expected {

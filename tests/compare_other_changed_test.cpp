@@ -19,6 +19,7 @@
 #include "compare_support.h"
 #include "features/compare/difference_keys.h"
 #include "features/compare/page_differences.h"
+#include "filewalk/walk_tuning.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -302,10 +303,11 @@ TEST(OtherChanged, DuringAWalkIsTakenAsItIsNow) {
       if (c.cutBeforeTheKey != 0) files.Truncate(c.cutBeforeTheKey);
       std::string now;
       run.term.change = [&] { now = c.change(files); };
+      const TunedWalks tuned({4096, workers});
       if (c.forward) {
-        NextDifference(run.ed, run.other(), 4096, workers);
+        NextDifference(run.ed, run.other());
       } else {
-        PreviousDifference(run.ed, run.other(), 4096, workers);
+        PreviousDifference(run.ed, run.other());
       }
       ASSERT_EQ(run.term.changes, 1) << "the walk ended before it looked for keys";
       const Runs runs{files.bytes, now};
@@ -327,7 +329,8 @@ TEST(OtherChanged, AFileThatKeepsChangingEndsTheWalkAnyway) {
   ComparedEditor<ChangingMidWalk> run(files.file, files.other);
   run.term.again = true;
   run.term.change = [&] { test::WriteAt(files.other, test::SizeOf(files.other), "+"); };
-  NextDifference(run.ed, run.other(), 4096, 1);
+  const TunedWalks tuned({4096, 1});
+  NextDifference(run.ed, run.other());
   EXPECT_GT(run.term.changes, 1);
   EXPECT_EQ(run.Offset(), 0);
   EXPECT_EQ(run.NoteLabel(), kNoMoreDifferences);

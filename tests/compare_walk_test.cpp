@@ -21,19 +21,14 @@
 #include "compare_support.h"
 #include "core/stop.h"
 #include "features/compare/difference_keys.h"
-#include "filewalk/file_bytes.h"
+#include "filewalk/walk_tuning.h"
 #include "pagefile/save_offer.h"
-#include "search/block_search.h"
 #include "support/fault_injection.h"
 #include "support/resident_memory.h"
 #include "support/temp_files.h"
 
 namespace quor {
 namespace {
-
-// A worker's two buffers, a piece of each file, hold no more than one buffer
-// of the search: a walk to a difference costs no more memory than a search.
-static_assert(2 * ReadRoom(kComparePieceBytes) <= ReadRoom(kSearchBlockBytes));
 
 using compare_test::ComparedEditor;
 using test::MeasuringTerminal;
@@ -113,10 +108,11 @@ void ExpectAsCounted(const TempDir& dir, const Trial& t) {
   const std::string edited = runs.file;
   const bool changed = PageChanged(s);
 
+  const TunedWalks tuned({t.piece, t.workers});
   if (t.forward) {
-    NextDifference(run.ed, run.other(), t.piece, t.workers);
+    NextDifference(run.ed, run.other());
   } else {
-    PreviousDifference(run.ed, run.other(), t.piece, t.workers);
+    PreviousDifference(run.ed, run.other());
   }
 
   const std::optional<int64_t> target = t.forward ? runs.Next(t.start) : runs.Previous(t.start);
@@ -231,10 +227,11 @@ TEST(DifferenceWalk, SparseFilesCompareAsTheyRead) {
         for (const auto& [at, value] : edits) {
           run.ed.State.PageBuffer[static_cast<size_t>(at % 128)] = static_cast<uint8_t>(value);
         }
+        const TunedWalks tuned({piece, 4});
         if (forward) {
-          NextDifference(run.ed, run.other(), piece, 4);
+          NextDifference(run.ed, run.other());
         } else {
-          PreviousDifference(run.ed, run.other(), piece, 4);
+          PreviousDifference(run.ed, run.other());
         }
         EXPECT_EQ(run.Offset(), (forward ? typed.Next(from) : typed.Previous(from)).value_or(from));
       }
@@ -296,7 +293,8 @@ TEST(DifferenceWalk, ReadsOnlyWhereEitherFileHasData) {
 }
 
 // ESC typed while a long walk runs stops it on the last byte it has looked at
-// (the first round is one piece); the next key goes on from there.
+// (the walk looks at the keys first after one piece); the next key goes on
+// from there.
 TEST(DifferenceWalk, EscStopsALongWalkWhereItHasCome) {
   TempDir dir;
   constexpr int64_t kSize = 3 << 20;
@@ -318,10 +316,10 @@ TEST(DifferenceWalk, EscStopsALongWalkWhereItHasCome) {
     run.PlaceAt(c.from);
     run.term.TypeAhead("Esc");
     const auto key = c.forward ? NextDifference : PreviousDifference;
-    key(run.ed, run.other(), kComparePieceBytes, 0);
+    key(run.ed, run.other());
     EXPECT_EQ(run.Offset(), c.stoppedOn);
     EXPECT_TRUE(run.NoteLabel().empty());
-    key(run.ed, run.other(), kComparePieceBytes, 0);
+    key(run.ed, run.other());
     EXPECT_EQ(run.Offset(), c.differs);
   }
 }
@@ -363,10 +361,11 @@ TEST(DifferenceWalk, AFailedReadStopsTheProgram) {
   }
 }
 
-// A worker's buffers (a piece of each file) are mapped for the walk and given
-// back after it. Pieces of 4 MiB make them stand out of what else the process
-// holds; with more threads the helpers' buffers are there only if they took a
-// piece, so only the caller's own is certain.
+// A worker's buffers larger than those kept between walks (a piece of 4 MiB of
+// each file, which only a test asks for) are mapped for the walk and given back
+// after it; they stand out of what else the process holds. With more threads
+// the helpers' buffers are there only if they took a piece, so only the
+// caller's own is certain.
 TEST(DifferenceWalk, TheBuffersGoBackToTheSystemWhenTheWalkEnds) {
   TempDir dir;
   const std::string path = dir.Write("a.bin", std::string(16 << 20, 'a'));
@@ -377,10 +376,11 @@ TEST(DifferenceWalk, TheBuffersGoBackToTheSystemWhenTheWalkEnds) {
       SCOPED_TRACE(testing::Message() << (forward ? "Ctrl-N, " : "Ctrl-R, ") << workers << " threads");
       ComparedEditor<MeasuringTerminal> run(path, other);
       run.PlaceAt(forward ? 0 : (16 << 20) - 1);
+      const TunedWalks tuned({kPiece, workers});
       if (forward) {
-        NextDifference(run.ed, run.other(), kPiece, workers);
+        NextDifference(run.ed, run.other());
       } else {
-        PreviousDifference(run.ed, run.other(), kPiece, workers);
+        PreviousDifference(run.ed, run.other());
       }
       EXPECT_EQ(run.NoteLabel(), kNoMoreDifferences);
       const int64_t after = test::ResidentBytes();

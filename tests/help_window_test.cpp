@@ -36,13 +36,20 @@ constexpr std::string_view kSecondPage[16] = {
 };
 constexpr std::string_view kThirdPage[16] = {
     "",
+    "   Ctrl-Q A      : replace a text by one as long, asking",
+    "                   Y/N/A(ll)/ESC at each match from here",
+    "   Ctrl-Q H      : the same for hex bytes; ?? is any byte,",
+    "                   in With hex it keeps the byte found",
+    "   Ctrl-L        : repeat the last replace from the cursor",
+    "   Ctrl-Q L      : list every match of the last search",
+    "",
     "   Ctrl-T        : value row: 8-32 bit, 64 bit, hex in 16,",
     "                   32 and 64 bit, float, off",
     "   Ctrl-E        : byte order: little-endian, big-endian",
     "   Ctrl-V        : type a value, as u32 0x1234 or f64 -0.1",
     "                   or a block's sum, as u32 crc32",
     "   Value types: u8 i8 u16 i16 u32 i32 u64 i64 f32 f64",
-    "", "", "", "", "", "", "", "",
+    "",
     "   F1: the next page; any other key closes",
 };
 constexpr std::string_view kFourthPage[16] = {
@@ -103,7 +110,8 @@ TEST(HelpWindow, F1TurnsThroughTheLaterPagesAndBack) {
   struct Case {
     const char* keys;
     int page;  // 0: the design's, 1 to 3 the later ones
-  } cases[] = {{"F1", 0}, {"F1 F1", 1}, {"F1 F1 F1", 2}, {"F1 F1 F1 F1", 3}, {"F1 F1 F1 F1 F1", 0}, {"F1 F1 F1 F1 F1 F1", 1}};
+  } cases[] = {{"F1", 0},          {"F1 F1", 1},          {"F1 F1 F1", 2},
+               {"F1 F1 F1 F1", 3}, {"F1 F1 F1 F1 F1", 0}, {"F1 F1 F1 F1 F1 F1", 1}};
   for (const auto& c : cases) {
     TempDir dir;
     Session run(c.keys);

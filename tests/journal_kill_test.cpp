@@ -59,6 +59,20 @@ Ran RunQuor(const TempDir& dir, const std::vector<std::string>& args, const std:
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::ReadAll(out), test::ReadAll(err)};
 }
 
+// quor editing path on a terminal of its own, with the fault library
+// preloaded with that plan.
+test::PtyProcess::Options OnATerminal(const std::string& path, const std::string& faults) {
+  test::PtyProcess::Options options;
+  options.Argv = {QUOR_BINARY, path};
+  options.Env = {{"TERM", kTerminal},
+                 {"LANG", "C.UTF-8"},
+                 {"LC_ALL", "C.UTF-8"},
+                 {"LD_PRELOAD", QUOR_FAULT_LIBRARY},
+                 {"QUOR_FAULTS", faults},
+                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  return options;
+}
+
 // A file with one save that is written: byte 0 becomes 41.
 class KilledBetweenRecordAndPage : public test::JournalledFile {
  protected:
@@ -74,15 +88,7 @@ class KilledBetweenRecordAndPage : public test::JournalledFile {
 };
 
 TEST_F(KilledBetweenRecordAndPage, TheRecordIsMarkedAndRevertPassesOverIt) {
-  test::PtyProcess::Options options;
-  options.Argv = {QUOR_BINARY, path};
-  options.Env = {{"TERM", kTerminal},
-                 {"LANG", "C.UTF-8"},
-                 {"LC_ALL", "C.UTF-8"},
-                 {"LD_PRELOAD", QUOR_FAULT_LIBRARY},
-                 {"QUOR_FAULTS", KilledAtTheWrite()},
-                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  test::PtyProcess run(options);
+  test::PtyProcess run(OnATerminal(path, KilledAtTheWrite()));
   std::string right, pageDown;
   {
     test::CursesPipeScreen screen(kTerminal);
@@ -127,6 +133,41 @@ TEST_F(KilledBetweenRecordAndPage, AnUndoKilledBeforeItsWriteUndoesNothing) {
   EXPECT_EQ(revert.ExitCode, 0) << revert.Err;
   EXPECT_EQ(revert.Out.rfind("Undid #1 of ", 0), 0u) << revert.Out;
   EXPECT_EQ(test::ReadAll(path), original);
+}
+
+// A fill of three pieces killed in its second: each byte of the range holds
+// its old value or its new one, and --revert puts back every old one.
+TEST(KilledDuringABlockFill, RevertPutsBackEveryByte) {
+  TempDir dir, state;
+  test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
+  const std::string original = test::RandomBytes(11, 48u << 20);
+  const std::string path = dir.Write("big.bin", original);
+  // 64 writes of 256 KiB make a piece of 16 MiB: killed 36 writes into the second.
+  test::PtyProcess run(OnATerminal(path, "pwrite,path=" + path + ",skip=100,signal=9"));
+  std::string f6;
+  {
+    test::CursesPipeScreen screen(kTerminal);
+    f6 = test::TerminfoString("kf6");
+  }
+  ASSERT_TRUE(run.ReadUntil("F1-Help", kDeadlineMs)) << run.Output();
+  run.Type("\x0b" "b" + f6 + "2FFFFFF\r" "\x0b" "k" "\x0b" "f" "00\r");
+  ASSERT_TRUE(run.ReadUntil("50331648 bytes 00000000-02FFFFFF? Y/N:", kDeadlineMs)) << run.Output();
+  run.Type("y");
+  ASSERT_TRUE(run.WaitExit(kDeadlineMs)) << "still running:\n" << run.Output();
+  ASSERT_TRUE(WIFSIGNALED(run.Status()) && WTERMSIG(run.Status()) == SIGKILL) << run.Status();
+  const std::string killed = test::ReadAll(path);
+  ASSERT_EQ(killed.size(), original.size());
+  EXPECT_EQ(killed.substr(0, 16u << 20), std::string(16u << 20, '\0')) << "the first piece was written";
+  EXPECT_TRUE(killed.substr(32u << 20) == original.substr(32u << 20)) << "the third never was";
+
+  const Ran history = RunQuor(dir, {"--history", path});
+  EXPECT_EQ(history.ExitCode, 0) << history.Err;
+  EXPECT_NE(history.Out.find("50331648 bytes to 0x02FFFFFF: fill with 00  [cut short]\n"), std::string::npos)
+      << history.Out;
+  const Ran revert = RunQuor(dir, {"--revert", path});
+  EXPECT_EQ(revert.ExitCode, 0) << revert.Err;
+  EXPECT_EQ(revert.Out.rfind("Undid #1 of ", 0), 0u) << revert.Out;
+  EXPECT_TRUE(test::ReadAll(path) == original) << "the file is back byte for byte";
 }
 
 }  // namespace

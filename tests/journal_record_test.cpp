@@ -3,8 +3,11 @@
 // damaged record is never taken for one, nor does it hide the records after it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "features/journal/journal_record.h"
 
@@ -43,6 +46,12 @@ void ExpectSame(const JournalRecord& a, const JournalRecord& b) {
   EXPECT_EQ(a.Path, b.Path);
   EXPECT_EQ(a.Before, b.Before);
   EXPECT_EQ(a.After, b.After);
+  EXPECT_EQ(a.Length, b.Length);
+  EXPECT_EQ(a.Flags, b.Flags);
+  EXPECT_EQ(a.Label, b.Label);
+  EXPECT_EQ(a.Pattern, b.Pattern);
+  EXPECT_EQ(a.UndoFile, b.UndoFile);
+  EXPECT_EQ(a.Frames, b.Frames);
 }
 
 TEST(JournalRecord, ReadsBackEveryFieldForAnyPathAndPageLength) {
@@ -148,6 +157,59 @@ TEST(JournalRecord, GarbageAndALyingLengthHideNothingAfterThem) {
     EXPECT_EQ(journal.DamagedBytes, before.size());
   }
   EXPECT_TRUE(DecodeJournal("").Records.empty());
+}
+
+// A range's record: its own fields read back, a page's record beside it still
+// does, and a range torn or damaged anywhere is passed over as a page's is.
+JournalRecord RangeSample(uint64_t sequence) {
+  JournalRecord r = Sample(sequence, 0);
+  r.What = JournalRecord::Kind::kRange;
+  r.Length = int64_t{3} << 30;
+  r.Flags = JournalRecord::kBackward;
+  r.Label = "fill with DE AD";
+  r.Pattern = {0xDE, 0xAD};
+  r.UndoFile = "3f2a-disk.img.journal.1714557296-000000001-0.undo";
+  r.Frames = std::string("QJF1\0\x01runs", 10);
+  return r;
+}
+
+TEST(JournalRecord, ARangeReadsBackBesidePagesAndTornOrDamagedIsPassedOver) {
+  const std::string page = EncodeRecord(Sample(1));
+  const JournalRecord range = RangeSample(2);
+  const std::string encoded = EncodeRecord(range);
+  const DecodedJournal journal = DecodeJournal(page + encoded + page);
+  ASSERT_EQ(journal.Records.size(), 3u);
+  EXPECT_EQ(journal.DamagedBytes, 0u);
+  const JournalRecord& back = journal.Records[1];
+  ExpectSame(back, range);
+  EXPECT_EQ(RecordDamage(back), std::nullopt);
+  for (size_t kept = 1; kept < encoded.size(); ++kept) {
+    ASSERT_EQ(DecodeJournal(page + encoded.substr(0, kept)).Records.size(), 1u) << kept << " bytes kept";
+  }
+  for (size_t at = 0; at < encoded.size(); ++at) {
+    std::string damaged = encoded;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+    const DecodedJournal read = DecodeJournal(page + damaged + page);
+    ASSERT_EQ(read.Records.size(), 2u) << "byte " << at;
+    EXPECT_EQ(read.DamagedBytes, encoded.size()) << "byte " << at;
+  }
+}
+
+// An intact range that no save could have written makes the journal damaged:
+// past the largest offset, or an undo file that is not beside the journal.
+TEST(JournalRecord, ARangeNoSaveCouldHaveWrittenIsDamage) {
+  for (const auto& [name, change] : std::vector<std::pair<const char*, void (*)(JournalRecord&)>>{
+           {"past the largest offset", [](JournalRecord& r) { r.Length = std::numeric_limits<int64_t>::max(); }},
+           {"an undo file up the tree", [](JournalRecord& r) { r.UndoFile = "../../.bashrc"; }},
+           {"an undo file by its path", [](JournalRecord& r) { r.UndoFile = "/home/user/keep.txt"; }},
+           {"the folder itself", [](JournalRecord& r) { r.UndoFile = ".."; }}}) {
+    SCOPED_TRACE(name);
+    JournalRecord r = RangeSample(1);
+    change(r);
+    const DecodedJournal journal = DecodeJournal(EncodeRecord(r));
+    ASSERT_EQ(journal.Records.size(), 1u) << "intact";
+    EXPECT_NE(RecordDamage(journal.Records[0]), std::nullopt);
+  }
 }
 
 }  // namespace

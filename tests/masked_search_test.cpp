@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "filewalk/walk_tuning.h"
 #include "search/backward_search.h"
 #include "search/search.h"
 #include "search_support.h"
@@ -72,10 +73,11 @@ TEST(MaskedSearch, MatchesAroundBlockEdgesAreFound) {
           run.PlaceAt(start);
           run.ed.State.SearchText = "neXXle!";
           run.ed.State.SearchAnyByte = any;
+          const TunedWalks tuned({block, workers});
           if (backward) {
-            SearchBackwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged, block, workers);
+            SearchBackwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged);
           } else {
-            SearchForwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged, block, workers);
+            SearchForwardBy(run.ed, SearchPath::kInPiecesOnceUnchanged);
           }
           ASSERT_EQ(run.Offset(), at);
           ASSERT_EQ(run.ed.State.LoadedPage, at / 128);
@@ -127,10 +129,11 @@ TEST(MaskedSearchPaths, BlockPathAndWalkEndAlike) {
     auto run = [&](SearchPath path) {
       return RunTrial(dir, m.t, [&](Editor& ed) {
         ed.State.SearchAnyByte = m.any;
+        const TunedWalks tuned({m.block, m.workers});
         if (m.backward) {
-          SearchBackwardBy(ed, path, m.block, m.workers);
+          SearchBackwardBy(ed, path);
         } else {
-          SearchForwardBy(ed, path, m.block, m.workers);
+          SearchForwardBy(ed, path);
         }
       });
     };

@@ -58,6 +58,8 @@ printf '## 1.0 (2023-01-01)\n\nx\n' >"$work/stray.md"
 printf '## 1.0 (2023-01-01)\n\n## 0.9 (2022-01-01)\n\n- x\n' >"$work/empty.md"
 printf '## 1.0 (2023-02-30)\n\n- x\n' >"$work/date.md"
 printf '# Changes\n' >"$work/none.md"
+printf '## 1.0 (2023-01-01)\n\n- %s\n' "$(printf 'x%.0s' {1..77})" >"$work/wide.md"
+printf '## 1.0 (2023-01-01)\n\n- x\n  %s\n' "$(printf 'x%.0s' {1..78})" >"$work/wider.md"
 while IFS='|' read -r version file words; do
   if changelog "$version" "$work/$file"; then fail "$file was taken for $version"; fi
   # CMake wraps its messages: compared with the line ends as blanks.
@@ -69,6 +71,8 @@ done <<'CASES'
 1.0|empty.md|the entry for 1.0 lists no change
 1.0|date.md|2023-02-30 is not a date
 1.0|none.md|has no entry
+1.0|wide.md|wide.md:3: 81 columns wide in Debian's changelog, which takes 80
+1.0|wider.md|wider.md:4: 82 columns wide in Debian's changelog, which takes 80
 CASES
 
 # The copyright file: Debian's machine-readable form, the licence text of

@@ -293,5 +293,23 @@ TEST_F(PatchCommands, AnApplyKilledPartWayIsUndoneWholeByRevert) {
   EXPECT_TRUE(test::ReadAll(big) == AsText(before)) << "the file is not as it was";
 }
 
+// Bytes set at both ends of a large file: the write reads the stretches near
+// them, never what lies between (a read there fails under the fault library).
+TEST_F(PatchCommands, SetsFarApartReadNothingBetweenThem) {
+  constexpr int64_t kSize = int64_t{64} << 20;
+  const std::string big = dir.Sparse("big.img", kSize);
+  const std::string faults = "pread,path=" + big + ",from=" + std::to_string(int64_t{1} << 20) +
+                             ",below=" + std::to_string(kSize - (int64_t{1} << 20)) + ",error=EIO,times=-1";
+  std::string output;
+  const int status = test::RunProgram({"env", "LD_PRELOAD=" QUOR_FAULT_LIBRARY, "QUOR_FAULTS=" + faults,
+                                       "ASAN_OPTIONS=verify_asan_link_order=0",
+                                       QUOR_BINARY, "--set", "0=AA", "--set", "end=BB", big},
+                                      output);
+  EXPECT_EQ(status, 0) << output;
+  const std::string after = test::ReadAll(big);
+  EXPECT_EQ(after.front(), '\xAA');
+  EXPECT_EQ(after.back(), '\xBB');
+}
+
 }  // namespace
 }  // namespace quor

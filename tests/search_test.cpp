@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/startup.h"
+#include "filewalk/walk_tuning.h"
 #include "pagefile/page_access.h"
 #include "search/search.h"
 #include "search_support.h"
@@ -250,6 +251,8 @@ class SearchOfALargeFile : public ::testing::Test {
 };
 
 TEST_F(SearchOfALargeFile, RunsToTheMarkerWithoutEsc) {
+  // Small pieces: the walk shows where it is many times, however fast the machine.
+  const TunedWalks tuned({16 << 10, 0});
   WholeRun run("F7 m a r k e r Enter", "", path);
   EXPECT_EQ(run.Offset(), markerAt);
   EXPECT_EQ(run.ed.State.LoadedPage, markerAt / 128);

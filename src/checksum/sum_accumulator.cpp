@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "checksum/sum_accumulator.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 
 #include "checksum/crc32c.h"
+#include "checksum/crypto_library.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -70,11 +69,11 @@ std::vector<uint8_t> BigEndian(uint64_t value, size_t width) {
   return bytes;
 }
 
-const EVP_MD* MethodOf(Sum kind) {
+const EVP_MD* MethodOf(const CryptoLibrary& c, Sum kind) {
   switch (kind) {
-    case Sum::kMd5: return EVP_md5();
-    case Sum::kSha1: return EVP_sha1();
-    default: return EVP_sha256();
+    case Sum::kMd5: return c.Md5();
+    case Sum::kSha1: return c.Sha1();
+    default: return c.Sha256();
   }
 }
 
@@ -105,29 +104,39 @@ SumAccumulator::SumAccumulator(SumSet wanted)
     : wanted_(wanted),
       byteSums_(wanted.Has(Sum::kSum8) || wanted.Has(Sum::kSum8Neg) || wanted.Has(Sum::kSum16) ||
                 wanted.Has(Sum::kSum16Neg) || wanted.Has(Sum::kSum32) || wanted.Has(Sum::kSum32Neg)) {
+  std::string why;
   for (const Sum kind : {Sum::kMd5, Sum::kSha1, Sum::kSha256}) {
     if (!wanted_.Has(kind)) continue;
-    digests_.push_back({kind, EVP_MD_CTX_new()});
+    if (crypto_ == nullptr && why.empty()) crypto_ = Crypto(why);
+    if (crypto_ == nullptr) {
+      Missing(kind, "libcrypto could not be loaded (" + why + ")");
+      continue;
+    }
+    digests_.push_back({kind, crypto_->MdCtxNew()});
     Digest& digest = digests_.back();
-    if (digest.Context == nullptr || EVP_DigestInit_ex(digest.Context, MethodOf(kind), nullptr) != 1) {
+    if (digest.Context == nullptr || crypto_->DigestInit(digest.Context, MethodOf(*crypto_, kind), nullptr) != 1) {
       Drop(digest, "start");
     }
   }
 }
 
 SumAccumulator::~SumAccumulator() {
-  for (const Digest& digest : digests_) EVP_MD_CTX_free(digest.Context);
+  for (const Digest& digest : digests_) crypto_->MdCtxFree(digest.Context);
+}
+
+void SumAccumulator::Missing(Sum kind, const std::string& reason) {
+  if (!missing_.empty()) missing_ += "; ";
+  missing_ += std::string(InfoOf(kind).Title) + ": " + reason;
 }
 
 // A digest libcrypto refuses (MD5 where only FIPS methods are allowed) is
 // left out with its reason, and the other sums go on.
 void SumAccumulator::Drop(Digest& digest, const char* step) {
   char reason[256] = "no reason given";
-  if (const unsigned long error = ERR_get_error(); error != 0) ERR_error_string_n(error, reason, sizeof reason);
-  ERR_clear_error();
-  if (!missing_.empty()) missing_ += "; ";
-  missing_ += std::string(InfoOf(digest.Kind).Title) + ": libcrypto could not " + step + " it (" + reason + ")";
-  EVP_MD_CTX_free(digest.Context);
+  if (const unsigned long error = crypto_->GetError(); error != 0) crypto_->ErrorString(error, reason, sizeof reason);
+  crypto_->ClearError();
+  Missing(digest.Kind, std::string("libcrypto could not ") + step + " it (" + reason + ")");
+  crypto_->MdCtxFree(digest.Context);
   digest.Context = nullptr;
 }
 
@@ -138,7 +147,7 @@ void SumAccumulator::Add(std::span<const uint8_t> bytes) {
   if (wanted_.Has(Sum::kAdler32)) adler32_ = static_cast<uint32_t>(adler32_z(adler32_, bytes.data(), bytes.size()));
   if (byteSums_) total_ += ByteTotal(bytes.data(), bytes.size());
   for (Digest& digest : digests_) {
-    if (digest.Context != nullptr && EVP_DigestUpdate(digest.Context, bytes.data(), bytes.size()) != 1) {
+    if (digest.Context != nullptr && crypto_->DigestUpdate(digest.Context, bytes.data(), bytes.size()) != 1) {
       Drop(digest, "go on with");
     }
   }
@@ -152,7 +161,7 @@ void SumAccumulator::AddZeros(uint64_t count) {
   for (Digest& digest : digests_) {
     for (uint64_t left = count; left > 0 && digest.Context != nullptr;) {
       const size_t step = static_cast<size_t>(std::min<uint64_t>(left, kZeroBlock));
-      if (EVP_DigestUpdate(digest.Context, holeZeros.data(), step) != 1) Drop(digest, "go on with");
+      if (crypto_->DigestUpdate(digest.Context, holeZeros.data(), step) != 1) Drop(digest, "go on with");
       left -= step;
     }
   }
@@ -176,13 +185,13 @@ SumResults SumAccumulator::Results() {
     if (digest.Context == nullptr) continue;
     std::vector<uint8_t> value(EVP_MAX_MD_SIZE);
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(digest.Context, value.data(), &size) != 1) {
+    if (crypto_->DigestFinal(digest.Context, value.data(), &size) != 1) {
       Drop(digest, "finish");
       continue;
     }
     value.resize(size);
     results.values_[IndexOf(digest.Kind)] = std::move(value);
-    EVP_MD_CTX_free(digest.Context);
+    crypto_->MdCtxFree(digest.Context);
     digest.Context = nullptr;
   }
   results.missing_ = missing_;

@@ -17,6 +17,8 @@ struct evp_md_ctx_st;
 
 namespace quor {
 
+struct CryptoLibrary;
+
 class SumResults {
  public:
   // False for a sum not asked for, or one libcrypto would not compute.
@@ -59,6 +61,7 @@ class SumAccumulator {
     evp_md_ctx_st* Context;
   };
   void Drop(Digest& digest, const char* step);
+  void Missing(Sum kind, const std::string& reason);
 
   SumSet wanted_;
   bool byteSums_;  // any of the sums of the bytes
@@ -67,6 +70,7 @@ class SumAccumulator {
   uint32_t crc32c_ = 0;
   uint32_t adler32_ = 1;
   uint64_t total_ = 0;  // of the bytes, modulo 2^64
+  const CryptoLibrary* crypto_ = nullptr;  // loaded where a digest is wanted
   std::vector<Digest> digests_;
   std::string missing_;
 };

@@ -55,6 +55,13 @@ Refusal AskFramesDurable(Editor& ed, const FileWrite& write) {
   return std::nullopt;
 }
 
+bool AnyKeepsFrames(const Editor& ed, const FileWrite& write) {
+  for (const Feature* f : ed.Features) {
+    if (f->KeepsFrames(ed, write)) return true;
+  }
+  return false;
+}
+
 uint8_t ByteMarkOf(const Editor& ed, int offset) {
   uint8_t mark = 0;
   for (const Feature* f : ed.Features) mark |= f->ByteMark(ed, offset);

@@ -113,6 +113,9 @@ class Feature {
   virtual Refusal KeepFrame(Editor&, const FileWrite&, const WriteFrame&) { return std::nullopt; }
   // Every run heard of so far must be durable now: their writes follow.
   virtual Refusal FramesDurable(Editor&, const FileWrite&) { return std::nullopt; }
+  // Whether it keeps the runs of this range write; where none does, each
+  // piece is read and written in one pass, nothing heard of before.
+  virtual bool KeepsFrames(const Editor&, const FileWrite&) const { return false; }
 
   // The attribute bits that mark the page's byte at offset (a background that
   // nothing else uses), or 0.
@@ -151,6 +154,7 @@ void TellAfterWrite(Editor& ed, const FileWrite& write, const WriteResult& resul
 // The first refusal, or none.
 Refusal AskKeepFrame(Editor& ed, const FileWrite& write, const WriteFrame& frame);
 Refusal AskFramesDurable(Editor& ed, const FileWrite& write);
+bool AnyKeepsFrames(const Editor& ed, const FileWrite& write);
 uint8_t ByteMarkOf(const Editor& ed, int offset);
 // The first feature's tag, line or number that there is.
 char ByteTagOf(const Editor& ed, int offset);

@@ -4,6 +4,7 @@
 // copy or read, a replace-all, a scripted patch): where its new bytes come
 // from, a piece at a time, and the runs of it that are about to be written.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -35,6 +36,11 @@ class RangeSource {
   // Whether the write goes from its last byte down, as a copy to a higher
   // offset over its own source must, so that it reads as if through a buffer.
   virtual bool Backward() const { return false; }
+  // The next stretch from `from` on, beginning before `end`, whose bytes this
+  // source may change (it may end past `end`); none when nothing further
+  // changes. Only these are read and compared: a replace-all reads its matches,
+  // not the whole range between them. Asked in the write's order, forward only.
+  virtual std::optional<ByteRange> NextChange(int64_t from, int64_t end) const { return ByteRange{from, end - from}; }
   // A fill's pattern, repeated from the range's first byte (the last repeat
   // cut); empty for any other write.
   virtual std::span<const uint8_t> Pattern() const { return {}; }

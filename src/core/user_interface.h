@@ -2,8 +2,9 @@
 #pragma once
 // What the parts below the screen may ask of the user, and nothing else: a
 // question answered by one key, a line typed at a prompt, a notice, a note,
-// progress with ESC taken, a beep. The screen implements it on row 23 and in
-// the position field (ScreenUserInterface); the parts below never draw.
+// progress (with the share done of long work) with ESC taken, a beep. The
+// screen implements it on row 23, in the position field and on row 25
+// (ScreenUserInterface); the parts below never draw.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,14 @@ struct TypedLine {
 
 // Whether Enter may take a typed text; a text it refuses beeps and the prompt stays.
 using LineCheck = std::function<bool(const std::string&)>;
+
+// How much of its way long work has gone, once it has run for a while.
+struct WorkShare {
+  int64_t Reached = 0;      // for the position field
+  int64_t Done = 0;         // bytes of the way gone, of Total
+  int64_t Total = 0;
+  double SecondsLeft = -1;  // at the speed so far; below 0 while nothing is done
+};
 
 class UserInterface {
  public:
@@ -49,6 +58,9 @@ class UserInterface {
   // times a second; true when ESC was typed meanwhile. Other keys typed
   // meanwhile are dropped, and counted.
   virtual bool ReachedAndEscTyped(int64_t offset) = 0;
+  // The same for long work that has run for a while, which also shows on row
+  // 25 (free while it runs) the share of its way done and the time left.
+  virtual bool ShareAndEscTyped(const WorkShare& share) = 0;
   // When long work ends: the keys still waiting are dropped and counted alike.
   virtual void WorkEnded() = 0;
 

@@ -132,6 +132,19 @@ Editor keys:
             -0x10 from the cursor; end, the last byte, and end-0x1FF; m3,
             marker 3; 2048s, sector 2048 (of the device's sector size, 512
             for a file); sums of these, as m3+0x10 or 2048s+0x478
+  Ctrl-Q A  replace a text: "Replace:" then "With:", a text as long (Ctrl-P
+            for control codes); from the cursor on, each match in turn asks
+            Y (replace, then the next), N (the next), A (this and all later
+            ones, counted and asked for first, in one journalled write) or
+            ESC (stop). Matches do not overlap; replaced bytes are not
+            searched again
+  Ctrl-Q H  the same for hex bytes: ?? in "Replace hex:" is any byte, in
+            "With hex:" it keeps the byte found there; up to 16 bytes
+  Ctrl-L    repeat the last replace from the cursor
+  Ctrl-Q L  every match of the last search text from the start of the file
+            (not overlapping, as a replace takes them) in a window, counted
+            with ESC to stop: Up, Down, PgUp, PgDn choose, Enter goes to one
+            (Ctrl-O comes back), ESC closes
   Ctrl-G    go to the offset stored at the cursor, read as the value row
             reads it (64-bit in its 64-bit view, else 32-bit, in its byte
             order), less --base
@@ -346,7 +359,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       case 'c': line.CompareWith = optarg; break;
       case kNoJournal: line.NoJournal = true; break;
       case kJournalLimit:
-        if (!ReadSize(optarg, line.JournalLimit)) return BadUsage("--journal-limit takes a size, as 512M or 2G, not", optarg);
+        if (!ReadSize(optarg, line.JournalLimit))
+          return BadUsage("--journal-limit takes a size, as 512M or 2G, not", optarg);
         break;
       case 'a': line.StartAt = optarg; break;
       case kBase: {

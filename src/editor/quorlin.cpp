@@ -12,6 +12,7 @@ Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
   Ed.Commands.Add(SearchCommands(), SearchHelpLines());
   Ed.Commands.Add({}, ConsoleKeysHelpLines());
   Install(Ed, Jumps);
+  Install(Ed, Replacing);
   Install(Ed, Values);
   // Before the compare: while a block is shown, its extent takes the title bar.
   Install(Ed, Block);

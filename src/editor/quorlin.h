@@ -10,6 +10,7 @@
 #include "features/inspector/value_row.h"
 #include "features/journal/journal_feature.h"
 #include "features/places/places.h"
+#include "features/replace/replace.h"
 #include "screen/screen_user_interface.h"
 
 namespace quor {
@@ -23,6 +24,7 @@ struct Quorlin {
   Editor Ed;
   // The features beyond the design, each with its own state.
   Places Jumps;  // Ctrl-O, the markers, Ctrl-Q G, Ctrl-G
+  Replace Replacing;  // Ctrl-Q A, Ctrl-Q H, Ctrl-L, Ctrl-Q L
   ValueRow Values;
   Blocks Block;
   Comparison Compare;

@@ -14,6 +14,8 @@ namespace {
 // that a long hole costs a few calls.
 constexpr int64_t kFirstLook = int64_t{1} << 20;
 constexpr int64_t kLargestLook = int64_t{1} << 61;
+// Before's runs grow to this much at most: a longer one saves no call worth having.
+constexpr int64_t kLongestRun = int64_t{256} << 20;
 
 bool IsRegularFile(int fd) {
   struct stat info;
@@ -57,6 +59,7 @@ std::optional<StartRun> DataExtents::From(int64_t from, int64_t limit) {
 
 std::optional<StartRun> DataExtents::Before(int64_t below, int64_t span) {
   if (below <= 0) return std::nullopt;
+  span = std::max(span, grown_);
   const StartRun all{std::max<int64_t>(0, below - span), below};
   if (!holes_) return all;
   // A start below `below` reaches at most reach_ bytes past it.
@@ -67,6 +70,9 @@ std::optional<StartRun> DataExtents::Before(int64_t below, int64_t span) {
   const int64_t low = std::max<int64_t>(0, end - span);
   const std::optional<int64_t> first = DataFrom(low);
   if (!holes_ || !first) return StartRun{low, end};
+  // Data from the run's first byte to its last: the next run may be longer.
+  const bool dense = *first <= low && HoleFrom(low) >= end;
+  grown_ = dense && holes_ ? std::min(2 * span, kLongestRun) : 0;
   return StartRun{std::clamp(*first - reach_, low, end - 1), end};
 }
 

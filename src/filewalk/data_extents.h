@@ -25,7 +25,9 @@ class DataExtents {
 
   // The first run of starts at or after `from` that may hold a match, cut at `limit`.
   std::optional<StartRun> From(int64_t from, int64_t limit);
-  // The last run of starts below `below` that may hold a match, at most `span` long.
+  // The last run of starts below `below` that may hold a match, at least `span`
+  // long where the file has data throughout: while each run lies in data, the
+  // next may be twice as long, so that a dense file costs few calls.
   std::optional<StartRun> Before(int64_t below, int64_t span);
 
  private:
@@ -36,6 +38,7 @@ class DataExtents {
   int fd_;
   int64_t reach_;  // how far a look reaches past its start
   bool holes_;     // whether to ask the file system
+  int64_t grown_ = 0;  // how long Before's runs may be, having found data throughout
 };
 
 }  // namespace quor

@@ -48,14 +48,46 @@ FileRead FileBytes::Read(int64_t from, size_t count, uint8_t* buffer) const {
   return FileRead{buffer + (from - readFrom), static_cast<size_t>(std::max<int64_t>(gotEnd - from, 0)), 0, 0};
 }
 
-ReadBuffers::ReadBuffers(int count, size_t bytesEach)
-    : each_((bytesEach + kReadAlignment - 1) / kReadAlignment * kReadAlignment),
-      size_(each_ * static_cast<size_t>(count)) {
-  void* bytes = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (bytes == MAP_FAILED) throw std::bad_alloc();
-  bytes_ = static_cast<uint8_t*>(bytes);
+namespace {
+
+uint8_t* Mapped(size_t bytes) {
+  void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<uint8_t*>(mapped);
 }
 
-ReadBuffers::~ReadBuffers() { ::munmap(bytes_, size_); }
+// The kept buffers, one for each worker that has walked; never given back.
+std::vector<uint8_t*>& Kept() {
+  static auto* const kept = new std::vector<uint8_t*>();
+  return *kept;
+}
+
+}  // namespace
+
+WorkerBuffers::WorkerBuffers(int workers, size_t bytesEach)
+    : bytes_((bytesEach + kReadAlignment - 1) / kReadAlignment * kReadAlignment) {
+  // Mapped here, where a failure can be reported; a page takes memory only once
+  // a read writes to it.
+  const auto count = static_cast<size_t>(workers);
+  if (bytes_ > kKeptBufferBytes) {
+    own_.assign(count, nullptr);
+    for (uint8_t*& buffer : own_) buffer = Mapped(bytes_);
+    return;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (Kept().size() <= k) Kept().push_back(Mapped(kKeptBufferBytes));
+  }
+}
+
+WorkerBuffers::~WorkerBuffers() {
+  for (uint8_t* buffer : own_) {
+    if (buffer != nullptr) ::munmap(buffer, bytes_);
+  }
+}
+
+uint8_t* WorkerBuffers::For(int worker) const {
+  const auto at = static_cast<size_t>(worker);
+  return own_.empty() ? Kept()[at] : own_[at];
+}
 
 }  // namespace quor

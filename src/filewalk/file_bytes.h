@@ -6,6 +6,7 @@
 // through it while the editor waits.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/editor.h"
 
@@ -35,6 +36,7 @@ class FileBytes {
   FileRead Read(int64_t from, size_t count, uint8_t* buffer) const;
 
   int64_t Size() const { return size_; }
+  int Descriptor() const { return fd_; }
 
  private:
   int fd_;
@@ -44,20 +46,23 @@ class FileBytes {
   Page page_;
 };
 
-// Buffers of that size aligned for Read, mapped while they live and given back
-// to the system when they go: a freed heap block that large may stay with the process.
-class ReadBuffers {
+// Each worker's buffer for a walk, aligned for Read. Those of up to
+// kKeptBufferBytes stay mapped from a worker's first walk on, so that no walk
+// pays for fresh pages (about half a millisecond a megabyte); a larger one, which
+// only a test's pieces ask for, is mapped for the walk and given back after it.
+inline constexpr size_t kKeptBufferBytes = size_t{128} << 10;
+
+class WorkerBuffers {
  public:
-  ReadBuffers(int count, size_t bytesEach);
-  ~ReadBuffers();
-  ReadBuffers(const ReadBuffers&) = delete;
-  ReadBuffers& operator=(const ReadBuffers&) = delete;
-  uint8_t* operator[](int index) const { return bytes_ + static_cast<size_t>(index) * each_; }
+  WorkerBuffers(int workers, size_t bytesEach);
+  ~WorkerBuffers();
+  WorkerBuffers(const WorkerBuffers&) = delete;
+  WorkerBuffers& operator=(const WorkerBuffers&) = delete;
+  uint8_t* For(int worker) const;
 
  private:
-  size_t each_;
-  size_t size_;
-  uint8_t* bytes_ = nullptr;
+  size_t bytes_;
+  std::vector<uint8_t*> own_;  // mapped for this walk alone, when larger than the kept ones
 };
 
 // The room one read of `count` bytes needs.

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "filewalk/range_sums.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "filewalk/piece_walk.h"
 #include "filewalk/worker_pool.h"
 
 namespace quor {
@@ -25,12 +28,14 @@ std::vector<SumSet> Groups(SumSet wanted) {
   return groups;
 }
 
-// Each group's sums, on as many threads as there are groups (or as the system gives).
+// Each group's sums, on as many threads as there are groups, or as the CPUs
+// the process may use allow; the process's pool lends the threads.
 class Summers {
  public:
   explicit Summers(const std::vector<SumSet>& groups) {
     for (const SumSet group : groups) sums_.push_back(std::make_unique<SumAccumulator>(group));
-    if (sums_.size() > 1) pool_ = std::make_unique<WorkerPool>(static_cast<int>(sums_.size()) - 1);
+    const int wanted = std::min(static_cast<int>(sums_.size()), WalkWorkers());
+    workers_ = wanted > 1 ? WorkerPool::Shared().Ready(wanted) : 1;
   }
 
   void Add(std::span<const uint8_t> bytes) {
@@ -48,18 +53,19 @@ class Summers {
  private:
   template <typename Task>
   void Each(const Task& task) {
-    if (!pool_) {
-      for (auto& sums : sums_) task(*sums);
-      return;
-    }
-    const int workers = pool_->Size();
-    pool_->RunOnAll([&](int worker) {
-      for (size_t k = static_cast<size_t>(worker); k < sums_.size(); k += static_cast<size_t>(workers)) task(*sums_[k]);
-    });
+    const auto step = static_cast<size_t>(workers_);
+    const std::function<void(int)> run = [&](int worker) {
+      for (size_t k = static_cast<size_t>(worker); k < sums_.size(); k += step) task(*sums_[k]);
+    };
+    if (workers_ <= 1) return run(0);
+    WorkerPool& pool = WorkerPool::Shared();
+    pool.Wake(workers_ - 1, run);
+    run(0);
+    pool.WaitForHelpers();
   }
 
   std::vector<std::unique_ptr<SumAccumulator>> sums_;
-  std::unique_ptr<WorkerPool> pool_;
+  int workers_ = 1;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "filewalk/range_walk.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "filewalk/data_extents.h"
 #include "filewalk/file_bytes.h"
@@ -18,10 +19,12 @@ class Walker {
         bytes_(ed),
         extents_(ed.File.Descriptor(), 0, true),
         buffer_(1, ReadRoom(kRangeWalkPiece)),
+        began_(std::chrono::steady_clock::now()),
         pageStart_(ed.State.LoadedPage >= 0 ? ed.State.LoadedPage * PAGE_SIZE : 0),
         pageEnd_(ed.State.LoadedPage >= 0 ? pageStart_ + ed.State.PageLength : 0) {}
 
   RangeWalk Run(ByteRange range) {
+    range_ = range;
     const int64_t end = range.Offset + range.Length;
     for (int64_t at = range.Offset; at < end && !over_;) {
       const std::optional<StartRun> data = extents_.From(at, end);
@@ -56,7 +59,7 @@ class Walker {
   void Data(int64_t from, int64_t to) {
     for (int64_t at = from; at < to && !over_;) {
       const auto count = static_cast<size_t>(std::min<int64_t>(to - at, kRangeWalkPiece));
-      const FileRead read = bytes_.Read(at, count, buffer_[0]);
+      const FileRead read = bytes_.Read(at, count, buffer_.For(0));
       if (read.Error != 0) return End(RangeWalk::Kind::kFailed, read.ErrorAt, read.Error);
       if (read.Size < count) return End(RangeWalk::Kind::kShrunk, at + static_cast<int64_t>(read.Size));
       if (!visit_.Bytes({read.Data, read.Size})) return End(RangeWalk::Kind::kRefused, at);
@@ -67,7 +70,10 @@ class Walker {
   }
 
   void Reached(int64_t at) {
-    if (!over_ && ShowProgressAndTakeEsc(ed_, at)) End(RangeWalk::Kind::kStopped, at);
+    if (over_) return;
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - began_;
+    const WalkProgress progress{at, at - range_.Offset, range_.Length, seconds.count()};
+    if (ShowProgressAndTakeEsc(ed_, progress)) End(RangeWalk::Kind::kStopped, at);
   }
 
   void End(RangeWalk::Kind what, int64_t at, int error = 0) {
@@ -79,8 +85,10 @@ class Walker {
   const RangeVisitor& visit_;
   FileBytes bytes_;
   DataExtents extents_;
-  ReadBuffers buffer_;
+  WorkerBuffers buffer_;
+  const std::chrono::steady_clock::time_point began_;
   const int64_t pageStart_, pageEnd_;
+  ByteRange range_{};
   RangeWalk outcome_;
   bool over_ = false;
 };

@@ -2,79 +2,73 @@
 #include "filewalk/worker_pool.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
-#include <condition_variable>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
-#include <cstdint>
-#include <mutex>
+#include <semaphore>
 #include <system_error>
+#include <thread>
 
 namespace quor {
 
-struct WorkerPool::Shared {
-  std::mutex Lock;
-  std::condition_variable Wake, Done;
-  const std::function<void(int)>* Task = nullptr;
-  uint64_t Round = 0;
-  int Running = 0;
-  bool Quit = false;
+struct WorkerPool::Helper {
+  std::binary_semaphore Start{0};
 };
 
-WorkerPool::WorkerPool(int helpers) : shared_(std::make_unique<Shared>()) {
-  // A fault is the faulting thread's own and must still reach the crash handler.
+WorkerPool& WorkerPool::Shared() {
+  // Never destroyed: its waiting threads end with the process.
+  static WorkerPool* const pool = new WorkerPool();
+  return *pool;
+}
+
+WorkerPool::WorkerPool() : owner_(::getpid()) {}
+
+int WorkerPool::Ready(int workers) {
+  if (::getpid() != owner_) {
+    // A child of fork has none of the parent's threads.
+    helpers_.clear();
+    owner_ = ::getpid();
+  }
+  if (Helpers() >= workers - 1) return std::max(workers, 1);
+  // A fault is the faulting thread's own and must still reach the crash
+  // handler; every other signal goes to the editor's thread, which looks at them.
   sigset_t blocked, before;
   sigfillset(&blocked);
   for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&blocked, sig);
   pthread_sigmask(SIG_BLOCK, &blocked, &before);
-  for (int worker = 1; worker <= helpers; ++worker) {
+  while (Helpers() < workers - 1) {
+    auto helper = std::make_unique<Helper>();
+    const int worker = Helpers() + 1;
     try {
-      threads_.emplace_back([this, worker] { Loop(worker); });
+      std::thread([this, h = helper.get(), worker] { Loop(*h, worker); }).detach();
     } catch (const std::system_error&) {
       break;  // fewer threads only make the work slower
     }
+    helpers_.push_back(std::move(helper));
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return Helpers() + 1;
 }
 
-WorkerPool::~WorkerPool() {
-  {
-    const std::lock_guard<std::mutex> hold(shared_->Lock);
-    shared_->Quit = true;
-  }
-  shared_->Wake.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-}
-
-void WorkerPool::Loop(int worker) {
-  Shared& s = *shared_;
-  uint64_t seen = 0;
+void WorkerPool::Loop(Helper& helper, int worker) {
   for (;;) {
-    const std::function<void(int)>* task = nullptr;
-    {
-      std::unique_lock<std::mutex> hold(s.Lock);
-      s.Wake.wait(hold, [&] { return s.Quit || s.Round != seen; });
-      if (s.Quit) return;
-      seen = s.Round;
-      task = s.Task;
-    }
-    (*task)(worker);
-    const std::lock_guard<std::mutex> hold(s.Lock);
-    if (--s.Running == 0) s.Done.notify_one();
+    helper.Start.acquire();
+    (*task_)(worker);
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
   }
 }
 
-void WorkerPool::RunOnAll(const std::function<void(int worker)>& task) {
-  Shared& s = *shared_;
-  {
-    const std::lock_guard<std::mutex> hold(s.Lock);
-    s.Task = &task;
-    s.Running = static_cast<int>(threads_.size());
-    ++s.Round;
-  }
-  s.Wake.notify_all();
-  task(0);
-  std::unique_lock<std::mutex> hold(s.Lock);
-  s.Done.wait(hold, [&] { return s.Running == 0; });
+void WorkerPool::Wake(int helpers, const std::function<void(int worker)>& task) {
+  helpers = std::clamp(helpers, 0, Helpers());
+  task_ = &task;
+  running_.store(helpers, std::memory_order_release);
+  for (int k = 0; k < helpers; ++k) helpers_[static_cast<size_t>(k)]->Start.release();
+}
+
+void WorkerPool::WaitForHelpers() {
+  for (int left; (left = running_.load(std::memory_order_acquire)) != 0;) running_.wait(left);
 }
 
 }  // namespace quor

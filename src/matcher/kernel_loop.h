@@ -3,7 +3,8 @@
 // The vector filter: at each start, the two fixed bytes of the pattern are
 // compared for a whole vector of starts at once; only where both are equal is
 // the whole text compared. V gives the vector: its width, a byte repeated
-// across it, and the bit mask of the starts where both bytes are equal.
+// across it, the lanes where both bytes are equal (Both), Or, whether no lane is
+// set (None), and the bit mask of the set lanes.
 // Everything here has internal linkage, so that each instruction set's file
 // keeps its own copy.
 #include <cstring>
@@ -25,22 +26,60 @@ inline bool AnchorsAt(const Pattern& p, const uint8_t* at) {
   return at[p.First] == p.Bytes[p.First] && at[p.Second] == p.Bytes[p.Second];
 }
 
+// Where both bytes are equal at the vector of starts from `at`.
+template <typename V>
+unsigned HitsAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename V::Vec second) {
+  return V::Mask(V::Both(at + p.First, at + p.Second, first, second));
+}
+
+// Where both bytes are equal at the four vectors of starts from `at`; false
+// when there is no candidate among them, the usual case, found with one test.
+template <typename V>
+bool FourAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename V::Vec second,
+            typename V::Vec (&four)[4]) {
+  for (size_t k = 0; k < 4; ++k) {
+    const uint8_t* from = at + k * V::kWidth;
+    four[k] = V::Both(from + p.First, from + p.Second, first, second);
+  }
+  return !V::None(V::Or(V::Or(four[0], four[1]), V::Or(four[2], four[3])));
+}
+
+// Four vectors of starts a step: a candidate is rare, and the loop then costs
+// little more than the loads.
 template <typename V>
 Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget) {
-  const typename V::Vec first = V::Repeat(p.Bytes[p.First]);
-  const typename V::Vec second = V::Repeat(p.Bytes[p.Second]);
+  using Vec = typename V::Vec;
+  constexpr size_t kW = V::kWidth, kStep = 4 * kW;
+  const Vec first = V::Repeat(p.Bytes[p.First]);
+  const Vec second = V::Repeat(p.Bytes[p.Second]);
   size_t work = 0;
   size_t k = 0;
-  for (; k + V::kWidth <= starts; k += V::kWidth) {
-    if (work >= budget && k > 0) return Scan{kNone, k, work};
-    unsigned hits = V::BothEqual(data + k + p.First, data + k + p.Second, first, second);
-    work += V::kWidth;
+  // Looks at the vector from `at` in full; a match found there ends the scan.
+  const auto vector = [&](size_t at, unsigned hits, Scan& found) {
     while (hits != 0) {
-      const size_t at = k + static_cast<size_t>(__builtin_ctz(hits));
+      const size_t start = at + static_cast<size_t>(__builtin_ctz(hits));
       work += p.Length;
-      if (MatchesAt(p, data + at)) return Scan{at, at, work};
+      if (MatchesAt(p, data + start)) {
+        found = Scan{start, start, work};
+        return true;
+      }
       hits &= hits - 1;
     }
+    return false;
+  };
+  Scan found{};
+  Vec four[4];
+  for (; k + kStep <= starts; k += kStep) {
+    if (work >= budget && k > 0) return Scan{kNone, k, work};
+    work += kStep;
+    if (!FourAt<V>(p, data + k, first, second, four)) continue;
+    for (size_t v = 0; v < 4; ++v) {
+      if (vector(k + v * kW, V::Mask(four[v]), found)) return found;
+    }
+  }
+  for (; k + kW <= starts; k += kW) {
+    work += kW;
+    if (vector(k, HitsAt<V>(p, data + k, first, second), found)) return found;
   }
   for (; k < starts; ++k) {
     ++work;
@@ -53,22 +92,41 @@ Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget
 
 template <typename V>
 Scan Backward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget) {
-  const typename V::Vec first = V::Repeat(p.Bytes[p.First]);
-  const typename V::Vec second = V::Repeat(p.Bytes[p.Second]);
+  using Vec = typename V::Vec;
+  constexpr size_t kW = V::kWidth, kStep = 4 * kW;
+  const Vec first = V::Repeat(p.Bytes[p.First]);
+  const Vec second = V::Repeat(p.Bytes[p.Second]);
   size_t work = 0;
-  size_t k = starts;
-  while (k >= V::kWidth) {
-    if (work >= budget && k < starts) return Scan{kNone, k, work};
-    k -= V::kWidth;
-    unsigned hits = V::BothEqual(data + k + p.First, data + k + p.Second, first, second);
-    work += V::kWidth;
+  size_t k = starts;  // every start from k on has been looked at
+  // The vector from `at`, its last candidate first.
+  const auto vector = [&](size_t at, unsigned hits, Scan& found) {
     while (hits != 0) {
       const int bit = 31 - __builtin_clz(hits);
-      const size_t at = k + static_cast<size_t>(bit);
+      const size_t start = at + static_cast<size_t>(bit);
       work += p.Length;
-      if (MatchesAt(p, data + at)) return Scan{at, at, work};
+      if (MatchesAt(p, data + start)) {
+        found = Scan{start, start, work};
+        return true;
+      }
       hits &= ~(1u << bit);
     }
+    return false;
+  };
+  Scan found{};
+  Vec four[4];
+  while (k >= kStep) {
+    if (work >= budget && k < starts) return Scan{kNone, k, work};
+    k -= kStep;
+    work += kStep;
+    if (!FourAt<V>(p, data + k, first, second, four)) continue;
+    for (size_t v = 4; v-- > 0;) {
+      if (vector(k + v * kW, V::Mask(four[v]), found)) return found;
+    }
+  }
+  while (k >= kW) {
+    k -= kW;
+    work += kW;
+    if (vector(k, HitsAt<V>(p, data + k, first, second), found)) return found;
   }
   while (k > 0) {
     --k;

@@ -12,11 +12,14 @@ struct Sse2 {
   using Vec = __m128i;
   static constexpr size_t kWidth = 16;
   static Vec Repeat(uint8_t byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
-  static unsigned BothEqual(const uint8_t* a, const uint8_t* b, Vec first, Vec second) {
+  static Vec Both(const uint8_t* a, const uint8_t* b, Vec first, Vec second) {
     const Vec x = _mm_loadu_si128(reinterpret_cast<const Vec*>(a));
     const Vec y = _mm_loadu_si128(reinterpret_cast<const Vec*>(b));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, second))));
+    return _mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, second));
   }
+  static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+  static bool None(Vec v) { return _mm_movemask_epi8(v) == 0; }
+  static unsigned Mask(Vec v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 };
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(QUOR_AVX2_KERNEL)
+#include <cpuid.h>
+#endif
+
 #include "matcher/kernel.h"
 #include "matcher/kernel_loop.h"
 
@@ -58,11 +62,28 @@ kernel::Scan PortableBackward(const kernel::Pattern& p, const uint8_t* data, siz
   return kernel::Scan{kNone, 0, work};
 }
 
+#if defined(QUOR_AVX2_KERNEL)
+// Asked of the processor at the first search, not at every start as the
+// compiler's own check would (a question costs microseconds in a virtual
+// machine): AVX2, and the system saving the vector registers (OSXSAVE, XCR0).
+bool HasAvx2() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6) != 6) return false;  // SSE and AVX state
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+  }();
+  return has;
+}
+#endif
+
 }  // namespace
 
 Matcher::Isa Matcher::Fastest() {
 #if defined(QUOR_AVX2_KERNEL)
-  if (__builtin_cpu_supports("avx2")) return Isa::kAvx2;
+  if (HasAvx2()) return Isa::kAvx2;
 #endif
 #if defined(__x86_64__)
   return Isa::kSse2;

@@ -93,11 +93,12 @@ RangeSaveOutcome SaveRange(Editor& ed, const RangeSave& save) {
     if (verdict.What == WriteVerdict::Kind::kWrite) break;
   }
   FeatureKeeper keeper(ed, write);
+  FrameKeeper* const keeping = AnyKeepsFrames(ed, write) ? &keeper : nullptr;
   const bool backward = save.Source->Backward();
   const auto between = [&](int64_t done) {
     return ed.Ui.ReachedAndEscTyped(backward ? save.Range.Offset + save.Range.Length - done : save.Range.Offset + done);
   };
-  const WriteResult result = WriteRange(ed.File, s.FileName, save.Range, *save.Source, &keeper, between);
+  const WriteResult result = WriteRange(ed.File, s.FileName, save.Range, *save.Source, keeping, between);
   // Typed while it ran, they would act on a page they were not typed for.
   ed.Ui.WorkEnded();
   TellAfterWrite(ed, write, result);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,27 @@ std::vector<Span> Cut(Span whole, int64_t step, bool backward) {
   for (int64_t at = whole.Begin; at < whole.End; at += step) parts.push_back({at, std::min(whole.End, at + step)});
   if (backward) std::reverse(parts.begin(), parts.end());
   return parts;
+}
+
+// Where a and b first differ, or n; whole blocks are compared by memcmp,
+// which is many times faster than a byte loop.
+constexpr size_t kCompareBlock = 4096;
+
+size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t at = 0;
+  while (at + kCompareBlock <= n && std::memcmp(a + at, b + at, kCompareBlock) == 0) at += kCompareBlock;
+  while (at < n && a[at] == b[at]) ++at;
+  return at;
+}
+
+// One past where a and b last differ, or 0.
+size_t LastDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t end = n;
+  while (end >= kCompareBlock && std::memcmp(a + end - kCompareBlock, b + end - kCompareBlock, kCompareBlock) == 0) {
+    end -= kCompareBlock;
+  }
+  while (end > 0 && a[end - 1] == b[end - 1]) --end;
+  return end;
 }
 
 // What a chunk of a piece came to in the pass that kept it: where its bytes
@@ -79,7 +101,7 @@ class RangeWriter {
   bool Piece(Span piece) {
     const WriteTurn turn(file_);
     if (!Look(piece)) return false;
-    const std::vector<Span> chunks = Cut(piece, static_cast<int64_t>(kRangeChunk), source_.Backward());
+    const std::vector<Span> chunks = Chunks(piece);
     if (keeper_ == nullptr) {
       for (const Span where : chunks) {
         Chunk chunk{where};
@@ -117,6 +139,21 @@ class RangeWriter {
     return true;
   }
 
+  // The chunks of the piece that the source may change, in the write's order.
+  std::vector<Span> Chunks(Span piece) const {
+    const auto step = static_cast<int64_t>(kRangeChunk);
+    if (source_.Backward()) return Cut(piece, step, true);
+    std::vector<Span> chunks;
+    for (int64_t at = piece.Begin; at < piece.End;) {
+      const std::optional<ByteRange> change = source_.NextChange(at, piece.End);
+      if (!change || change->Length <= 0) break;
+      const Span stretch{change->Offset, change->Offset + change->Length};
+      for (const Span chunk : Cut(stretch, step, false)) chunks.push_back(chunk);
+      at = stretch.End;
+    }
+    return chunks;
+  }
+
   // Everything from the range's first byte in the write's direction up to the
   // far end of `where` is written or was already as it should be.
   void Settle(Span where) {
@@ -149,14 +186,12 @@ class RangeWriter {
     const SourceRead made = source_.NewBytes(chunk.Where.Begin, {now_.data(), size}, {new_.data(), size});
     if (made.Error == kSourceChanged) return End(Outcome::kChanged);
     if (made.Error != 0) return Fail(made.Error, made.Place);
-    size_t first = 0, last = size;
-    while (first < size && now_[first] == new_[first]) ++first;
-    while (last > first && now_[last - 1] == new_[last - 1]) --last;
-    chunk.First = first;
-    chunk.Last = last;
+    chunk.First = FirstDifference(now_.data(), new_.data(), size);
+    chunk.Last = chunk.First + LastDifference(now_.data() + chunk.First, new_.data() + chunk.First, size - chunk.First);
     if (keeper_ != nullptr) {
       chunk.NowSum = Crc32c(0, now_.data(), size);
-      chunk.NewSum = Crc32c(0, new_.data(), size);
+      // A pattern's bytes are the same whenever they are made.
+      if (source_.Pattern().empty()) chunk.NewSum = Crc32c(0, new_.data(), size);
     }
     return true;
   }

@@ -22,15 +22,18 @@ std::string BottomRowLine(std::string_view view, std::string_view tail) {
 }
 
 void ShowBottomRow(Editor& ed) {
-  Console& con = ed.Con;
   const BottomRowText parts = BottomRowOf(ed);
+  DrawBottomRow(ed.Con, BottomRowLine(parts.View, parts.Tail));
+}
+
+void DrawBottomRow(Console& con, std::string_view line) {
   const int column = con.ConsoleColumn();
   const int row = con.ConsoleRow();
   const uint8_t attr = con.TextAttr;
   con.TextAttr = kRowAttr;
   con.ConsoleClearRow(kBottomRow);
   con.ConsoleGoTo(1, kBottomRow);
-  con.ConsoleWrite(BottomRowLine(parts.View, parts.Tail));
+  con.ConsoleWrite(line.substr(0, kBottomRowWidth));  // column 80 would scroll the screen
   con.TextAttr = attr;
   con.ConsoleGoTo(column, row);
 }

@@ -17,4 +17,7 @@ std::string BottomRowLine(std::string_view view, std::string_view tail);
 // console's cursor and TextAttr stay as they were.
 void ShowBottomRow(Editor& ed);
 
+// Draws `line` on row 25 in the same way; long work shows its share done there.
+void DrawBottomRow(Console& con, std::string_view line);
+
 }  // namespace quor

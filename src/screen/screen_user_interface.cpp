@@ -3,8 +3,10 @@
 
 #include <utility>
 
+#include "screen/bottom_row.h"
 #include "screen/frame.h"
 #include "screen/prompt_line.h"
+#include "screen/work_share_text.h"
 
 namespace quor {
 namespace {
@@ -31,6 +33,11 @@ bool ScreenUserInterface::ReachedAndEscTyped(int64_t offset) {
   ShowOffset(con_, offset);
   con_.PresentSometimes();
   return con_.TakeTypedKey(kKeyEsc);
+}
+
+bool ScreenUserInterface::ShareAndEscTyped(const WorkShare& share) {
+  DrawBottomRow(con_, WorkShareText(share));
+  return ReachedAndEscTyped(share.Reached);
 }
 
 void ScreenUserInterface::WorkEnded() { con_.DropKeysTypedDuringWork(); }

@@ -2,7 +2,8 @@
 #pragma once
 // The seam to the user as the screen gives it: questions and typed lines on the
 // prompt line, notices and notes on row 23 (which the command loop shows
-// between keys), progress in the position field.
+// between keys), progress in the position field, and long work's share done
+// on row 25, which the command loop draws again before the next key.
 #include <optional>
 #include <string>
 
@@ -29,6 +30,7 @@ class ScreenUserInterface : public UserInterface {
   void Note(std::string label, std::string text) override { note_ = RowNote{std::move(label), std::move(text)}; }
   void ShowReached(int64_t offset) override;
   bool ReachedAndEscTyped(int64_t offset) override;
+  bool ShareAndEscTyped(const WorkShare& share) override;
   void WorkEnded() override;
   void Beep() override;
 

@@ -4,9 +4,7 @@
 
 namespace quor {
 
-void SearchBackwardBy(Editor& ed, SearchPath path, size_t blockBytes, int workers) {
-  SearchWalk(ed, WalkDirection::kBackward, path, blockBytes, workers);
-}
+void SearchBackwardBy(Editor& ed, SearchPath path) { SearchWalk(ed, WalkDirection::kBackward, path); }
 
 void SearchBackward(Editor& ed) { SearchBackwardBy(ed, SearchPath::kInPiecesOnceUnchanged); }
 

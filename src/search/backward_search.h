@@ -14,6 +14,6 @@ void SearchBackward(Editor& ed);
 // back through GoToPage, each candidate compared forward as F8 compares it.
 // Shift-F8 takes the block search once the page in memory holds no changes;
 // tests compare it with the walk through the pages.
-void SearchBackwardBy(Editor& ed, SearchPath path, size_t blockBytes = kSearchBlockBytes, int workers = 0);
+void SearchBackwardBy(Editor& ed, SearchPath path);
 
 }  // namespace quor

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "search/block_search.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "filewalk/data_extents.h"
 #include "filewalk/file_bytes.h"
 #include "filewalk/walk_progress.h"
+#include "filewalk/walk_tuning.h"
 #include "matcher/matcher.h"
 #include "navigation/place_cursor.h"
 #include "pagefile/page_access.h"
@@ -22,7 +21,7 @@ namespace {
 constexpr size_t kCompareAllowance = 1;
 
 struct PieceSearch {
-  PieceSearch(Editor& ed, WalkDirection direction, size_t blockBytes, int workers)
+  PieceSearch(Editor& ed, WalkDirection direction, size_t blockBytes)
       : pattern(ed.State.SearchText, ed.State.SearchAnyByte),
         matcher(pattern),
         bytes(ed),
@@ -32,7 +31,7 @@ struct PieceSearch {
     setup.PieceStarts = blockBytes;
     // A piece of starts, the text's further bytes after the last.
     setup.BufferBytes = ReadRoom(blockBytes + static_cast<size_t>(reach));
-    setup.Workers = workers > 0 ? workers : DefaultWorkers();
+    setup.Files = {ed.File.Descriptor()};
     setup.Look = [this](const WalkPiece& piece, uint8_t* buffer) { return Look(piece, buffer); };
   }
   // The walk's look refers to this one.
@@ -68,25 +67,9 @@ struct PieceSearch {
   WalkSetup setup;
 };
 
-// Tells the kernel how the file is read, for a file that is not in the page
-// cache; the file's own default comes back when the search ends.
-class ReadAhead {
- public:
-  ReadAhead(int fd, WalkDirection direction) : fd_(fd) {
-    if (direction == WalkDirection::kForward) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
-  ~ReadAhead() { ::posix_fadvise(fd_, 0, 0, POSIX_FADV_NORMAL); }
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
-
- private:
-  int fd_;
-};
-
 // The walk, and the cursor where it ended: on the match, where ESC stopped it,
 // or where the design puts it when there is none.
 SearchEnd WalkAndPlaceCursor(Editor& ed, PieceSearch& search, int64_t stoppedOn, int64_t noneOn) {
-  const ReadAhead advice(ed.File.Descriptor(), search.setup.Direction);
   const WalkOutcome outcome = WalkInPieces(ed, search.setup);
   switch (outcome.What) {
     case WalkOutcome::Kind::kFound:
@@ -106,23 +89,41 @@ SearchEnd WalkAndPlaceCursor(Editor& ed, PieceSearch& search, int64_t stoppedOn,
 
 }  // namespace
 
-SearchEnd SearchRestOfFile(Editor& ed, size_t blockBytes, int workers) {
+SearchEnd SearchRestOfFile(Editor& ed) {
   auto& s = ed.State;
-  PieceSearch search(ed, WalkDirection::kForward, blockBytes, workers);
+  PieceSearch search(ed, WalkDirection::kForward, TunedPieceBytes(kSearchBlockBytes));
   // A start past this runs over the end of the file.
   const int64_t startLimit = s.FileSize - search.reach;
   search.setup.From = CursorAt(s) + 1;
+  search.setup.Bound = std::max(startLimit, search.setup.From);
   search.setup.NextRun = [&](int64_t from) { return search.extents.From(from, startLimit); };
   // Stopped, on the start tried last.
   return WalkAndPlaceCursor(ed, search, -1, s.FileSize - 1);
 }
 
-SearchEnd SearchFileBackward(Editor& ed, size_t blockBytes, int workers) {
+SearchFind FindForwardFrom(Editor& ed, int64_t from) {
+  PieceSearch search(ed, WalkDirection::kForward, TunedPieceBytes(kSearchBlockBytes));
+  const int64_t startLimit = ed.State.FileSize - search.reach;
+  search.setup.From = from;
+  search.setup.Bound = std::max(startLimit, from);
+  search.setup.NextRun = [&](int64_t at) { return search.extents.From(at, startLimit); };
+  const WalkOutcome outcome = WalkInPieces(ed, search.setup);
+  switch (outcome.What) {
+    case WalkOutcome::Kind::kFound: return {SearchEnd::kFound, outcome.At};
+    case WalkOutcome::Kind::kStopped: return {SearchEnd::kStopped, outcome.At};
+    case WalkOutcome::Kind::kFailed: RuntimeErrorStop(outcome.Error, PagePlace("read", outcome.At / PAGE_SIZE));
+    default: return {};
+  }
+}
+
+SearchEnd SearchFileBackward(Editor& ed) {
   auto& s = ed.State;
-  PieceSearch search(ed, WalkDirection::kBackward, blockBytes, workers);
+  const size_t blockBytes = TunedPieceBytes(kSearchBlockBytes);
+  PieceSearch search(ed, WalkDirection::kBackward, blockBytes);
   // Every start from here on has been tried, or runs over the end of the file.
   search.setup.From = std::min(CursorAt(s), s.FileSize - search.reach);
-  // Runs as long as a round takes: each look for one costs a few calls.
+  // Runs as long as the pieces started between two looks at the keys: each look
+  // for one costs a few calls.
   const auto span = static_cast<int64_t>(blockBytes) * kMostPiecesPerRound;
   search.setup.NextRun = [&](int64_t below) { return search.extents.Before(below, span); };
   return WalkAndPlaceCursor(ed, search, 0, 0);

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <string>
 
-
 namespace quor {
 
-void SearchForwardBy(Editor& ed, SearchPath path, size_t blockBytes, int workers) {
-  SearchWalk(ed, WalkDirection::kForward, path, blockBytes, workers);
-}
+void SearchForwardBy(Editor& ed, SearchPath path) { SearchWalk(ed, WalkDirection::kForward, path); }
 
 void SearchNext(Editor& ed) { SearchForwardBy(ed, SearchPath::kInPiecesOnceUnchanged); }
 

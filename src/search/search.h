@@ -13,6 +13,6 @@ void SearchNext(Editor& ed);
 
 // The forward search by either path; F8 takes the block search once the page
 // in memory holds no changes, and tests compare it with the walk through the pages.
-void SearchForwardBy(Editor& ed, SearchPath path, size_t blockBytes = kSearchBlockBytes, int workers = 0);
+void SearchForwardBy(Editor& ed, SearchPath path);
 
 }  // namespace quor

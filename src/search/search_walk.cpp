@@ -29,14 +29,14 @@ struct Candidate {
 // loaded; when there is none, forward on the last byte of the file (also when a
 // candidate runs past the end), backward on byte 0: exactly what a block scan of
 // the file finds.
-SearchEnd WalkThroughPages(Editor& ed, WalkDirection direction, SearchPath path, size_t blockBytes, int workers) {
+SearchEnd WalkThroughPages(Editor& ed, WalkDirection direction, SearchPath path) {
   auto& s = ed.State;
   const bool forward = direction == WalkDirection::kForward;
   const SearchPattern pattern(s.SearchText, s.SearchAnyByte);
   for (;;) {
     do {
       if (path == SearchPath::kInPiecesOnceUnchanged && !PageChanged(s)) {
-        return forward ? SearchRestOfFile(ed, blockBytes, workers) : SearchFileBackward(ed, blockBytes, workers);
+        return forward ? SearchRestOfFile(ed) : SearchFileBackward(ed);
       }
       if (!(forward ? StepForward(ed) : StepBackward(ed))) {
         // ESC at the save question keeps the page, short of the end.
@@ -77,12 +77,12 @@ SearchEnd WalkThroughPages(Editor& ed, WalkDirection direction, SearchPath path,
 
 }  // namespace
 
-void SearchWalk(Editor& ed, WalkDirection direction, SearchPath path, size_t blockBytes, int workers) {
+void SearchWalk(Editor& ed, WalkDirection direction, SearchPath path) {
   auto& s = ed.State;
   s.Redraw = true;
   if (s.SearchText.empty()) return;
   TellJumping(ed);
-  if (WalkThroughPages(ed, direction, path, blockBytes, workers) == SearchEnd::kNotFound) SayNotFound(ed);
+  if (WalkThroughPages(ed, direction, path) == SearchEnd::kNotFound) SayNotFound(ed);
 }
 
 }  // namespace quor

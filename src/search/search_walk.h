@@ -2,8 +2,6 @@
 #pragma once
 // The search as the user's own page moves take it: byte by byte through the
 // pages and GoToPage, with the save question for every changed page it leaves.
-#include <cstddef>
-
 #include "core/editor.h"
 #include "filewalk/piece_walk.h"
 
@@ -23,6 +21,6 @@ enum class SearchPath {
 // byte before the cursor and ends on the first byte of the nearest match that
 // begins before it, or on byte 0. A search that runs is a jump for Ctrl-O, and
 // one that finds nothing says so on row 23.
-void SearchWalk(Editor& ed, WalkDirection direction, SearchPath path, size_t blockBytes, int workers = 0);
+void SearchWalk(Editor& ed, WalkDirection direction, SearchPath path);
 
 }  // namespace quor

@@ -73,4 +73,18 @@ std::string CountingBytes(size_t size) {
   return bytes;
 }
 
+std::string RandomBytes(uint64_t seed, size_t size) {
+  std::string bytes;
+  bytes.reserve(size + 8);
+  while (bytes.size() < size) {
+    uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    for (int k = 0; k < 8; ++k) bytes.push_back(static_cast<char>(z >> (8 * k)));
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
 }  // namespace quor::test

@@ -31,5 +31,8 @@ int64_t SizeOf(const std::string& path);
 void WriteAt(const std::string& path, int64_t offset, std::string_view bytes);
 // The bytes 0, 1, 2, ... (mod 256) for a file of this size.
 std::string CountingBytes(size_t size);
+// Bytes from splitmix64 started at seed, each number's eight bytes
+// little-endian: the same bytes a script of another language makes.
+std::string RandomBytes(uint64_t seed, size_t size);
 
 }  // namespace quor::test

@@ -119,18 +119,19 @@ void Blocks::Write(Editor& ed) {
   }
   int64_t at = 0;
   int error = 0;
-  const RangeWalk walk = WalkRange(
-      ed, *block,
-      {[&](std::span<const uint8_t> bytes) {
-         error = WriteWhole(file.Fd(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, static_cast<off_t>(at));
-         at += static_cast<int64_t>(bytes.size());
-         return error == 0;
-       },
-       // A hole stays a hole: the length is given at the end.
-       [&](uint64_t count) {
-         at += static_cast<int64_t>(count);
-         return true;
-       }});
+  const RangeWalk walk =
+      WalkRange(ed, *block,
+                {[&](std::span<const uint8_t> bytes) {
+                   error = WriteWhole(file.Fd(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                      static_cast<off_t>(at));
+                   at += static_cast<int64_t>(bytes.size());
+                   return error == 0;
+                 },
+                 // A hole stays a hole: the length is given at the end.
+                 [&](uint64_t count) {
+                   at += static_cast<int64_t>(count);
+                   return true;
+                 }});
   switch (walk.What) {
     case RangeWalk::Kind::kDone: break;
     case RangeWalk::Kind::kStopped: return ed.Ui.Notice("Stopped: nothing was written to " + name);

@@ -3,18 +3,35 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "pagefile/range_write.h"
 
 namespace quor {
 
+namespace {
+
+// The tile's whole repeats take about this much: a piece's chunk is a few copies.
+constexpr size_t kTile = size_t{1} << 16;
+
+}  // namespace
+
+FillSource::FillSource(std::vector<uint8_t> pattern, int64_t from) : pattern_(std::move(pattern)), from_(from) {
+  const size_t n = pattern_.size();
+  period_ = n * ((kTile + n - 1) / n);
+  tile_.resize(period_ + n);
+  for (size_t k = 0; k < tile_.size(); ++k) tile_[k] = pattern_[k % n];
+}
+
 SourceRead FillSource::NewBytes(int64_t at, std::span<const uint8_t>, std::span<uint8_t> out) const {
-  const auto n = static_cast<int64_t>(pattern_.size());
-  size_t k = static_cast<size_t>((at - from_) % n);
-  for (uint8_t& byte : out) {
-    byte = pattern_[k];
-    k = k + 1 == pattern_.size() ? 0 : k + 1;
+  const size_t phase = static_cast<size_t>((at - from_) % static_cast<int64_t>(pattern_.size()));
+  // A whole number of repeats leaves the phase as it was.
+  for (size_t done = 0; done < out.size();) {
+    const size_t count = std::min(period_, out.size() - done);
+    std::memcpy(out.data() + done, tile_.data() + phase, count);
+    done += count;
   }
   return {};
 }

@@ -13,13 +13,17 @@ namespace quor {
 
 class FillSource : public RangeSource {
  public:
-  FillSource(std::vector<uint8_t> pattern, int64_t from) : pattern_(std::move(pattern)), from_(from) {}
+  FillSource(std::vector<uint8_t> pattern, int64_t from);
   SourceRead NewBytes(int64_t at, std::span<const uint8_t> now, std::span<uint8_t> out) const override;
   std::span<const uint8_t> Pattern() const override { return pattern_; }
 
  private:
   std::vector<uint8_t> pattern_;
   int64_t from_;  // where the first repeat begins
+  // The pattern repeated a whole number of times, and once more: any stretch
+  // of it is one copy from the phase where that stretch begins.
+  std::vector<uint8_t> tile_;
+  size_t period_ = 0;  // the whole repeats' length in tile_
 };
 
 // The bytes of the file open as fd from `from` on, written from `to` on. Over

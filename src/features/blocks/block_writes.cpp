@@ -26,13 +26,16 @@ constexpr int kNameField = 60;
 constexpr size_t kQuestionWidth = 75;
 // A name in a message.
 constexpr size_t kNameInMessage = 24;
+// A name beside two lengths: with 10 digits each, the refusal fills row 23.
+constexpr size_t kNameInRefusal = 16;
 
 std::string Bytes(int64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
-// How many bytes are left from the cursor to the end of the file, for a refusal.
+// How many bytes are left from the cursor to the end of the file, for a
+// refusal that must stand whole on row 23 beside a name and a length.
 std::string Left(const EditorState& s) {
   const int64_t left = s.FileSize - CursorAt(s);
-  return std::to_string(left) + (left == 1 ? " is" : " are") + " left from the cursor to the end of the file";
+  return std::to_string(left) + (left == 1 ? " is" : " are") + " left from the cursor";
 }
 
 // Whether fd and other are one file (a device by any of its nodes).
@@ -59,13 +62,13 @@ void Blocks::Copy(Editor& ed) {
   const auto& s = ed.State;
   const ByteRange to{CursorAt(s), block->Length};
   if (to.Offset + to.Length > s.FileSize) {
-    return ed.Ui.Notice("The copy needs " + Bytes(to.Length) + " from the cursor; " + Left(s));
+    return ed.Ui.Notice("The copy needs " + Bytes(to.Length) + "; " + Left(s));
   }
   if (to.Offset == block->Offset) return ed.Ui.Notice("The block is at the cursor already: nothing to copy");
   const CopySource source(ed.File.Descriptor(), block->Offset, to.Offset, true, "the file");
-  const RangeSaveOutcome outcome =
-      SaveRange(ed, {to, &source, "Copy " + Bytes(to.Length) + " " + RangeText(*block) + " to " + RangeText(to) + "? Y/N:",
-                     "copy from 0x" + HexNumber(block->Offset, 8), UndoBytesOf(to.Length, true)});
+  const RangeSaveOutcome outcome = SaveRange(
+      ed, {to, &source, "Copy " + Bytes(to.Length) + " " + RangeText(*block) + " to " + RangeText(to) + "? Y/N:",
+           "copy from 0x" + HexNumber(block->Offset, 8), UndoBytesOf(to.Length, true)});
   Done(ed, outcome, "Copied: ", Bytes(to.Length) + " to " + RangeText(to));
 }
 
@@ -81,15 +84,16 @@ void Blocks::Fill(Editor& ed) {
     }
     return std::optional(std::vector<uint8_t>(hex->Bytes.begin(), hex->Bytes.end()));
   };
-  const TypedLine typed =
-      ed.Type("Fill with:", FillText, kPatternField, [&](const std::string& text) { return pattern(text).has_value(); });
+  const TypedLine typed = ed.Type("Fill with:", FillText, kPatternField,
+                                  [&](const std::string& text) { return pattern(text).has_value(); });
   FillText = typed.Text;
   if (typed.Escaped) return;
   const std::vector<uint8_t> bytes = *pattern(typed.Text);
   const std::string pairs = HexPairs(std::string(bytes.begin(), bytes.end()), {}, kPatternField);
   const FillSource source(bytes, block->Offset);
-  const RangeSaveOutcome outcome = SaveRange(ed, {*block, &source, "Fill " + Bytes(block->Length) + " " + RangeText(*block) + "? Y/N:",
-                                                  "fill with " + pairs, UndoBytesOf(block->Length, false)});
+  const RangeSaveOutcome outcome = SaveRange(
+      ed, {*block, &source, "Fill " + Bytes(block->Length) + " " + RangeText(*block) + "? Y/N:", "fill with " + pairs,
+           UndoBytesOf(block->Length, false)});
   Done(ed, outcome, "Filled: ", Bytes(block->Length) + " " + RangeText(*block) + " with " + pairs);
 }
 
@@ -107,14 +111,18 @@ void Blocks::Read(Editor& ed) {
     return ed.Ui.Notice("Could not read " + name + ": " + Reason(error));
   }
   int64_t size = 0;
-  if (const int error = other.Length(size); error != 0) return ed.Ui.Notice("Could not read " + name + ": " + Reason(error));
+  if (const int error = other.Length(size); error != 0)
+    return ed.Ui.Notice("Could not read " + name + ": " + Reason(error));
   if (size == 0) return ed.Ui.Notice(name + " is empty: nothing to read");
   const ByteRange to{CursorAt(s), size};
-  if (to.Offset + size > s.FileSize) return ed.Ui.Notice(name + " has " + Bytes(size) + "; " + Left(s));
+  if (to.Offset + size > s.FileSize) {
+    return ed.Ui.Notice(DisplayName(*path, kNameInRefusal) + " has " + Bytes(size) + "; " + Left(s));
+  }
   const CopySource source(other.Descriptor(), 0, to.Offset, SameFile(ed.File.Descriptor(), other.Descriptor()),
                           ToScreenText(*path));
   const std::string before = "Read " + Bytes(size) + " of ", after = " over " + RangeText(to) + "? Y/N:";
-  const size_t room = kQuestionWidth > before.size() + after.size() + 8 ? kQuestionWidth - before.size() - after.size() : 8;
+  const size_t room =
+      kQuestionWidth > before.size() + after.size() + 8 ? kQuestionWidth - before.size() - after.size() : 8;
   const RangeSaveOutcome outcome = SaveRange(
       ed, {to, &source, before + DisplayName(*path, room) + after, "read from " + *path, UndoBytesOf(size, true)});
   Done(ed, outcome, "Read: ", Bytes(size) + " of " + name + " over " + RangeText(to));

@@ -23,7 +23,9 @@ std::vector<Command> Blocks::Commands() {
       ed.State.Redraw = true;
     };
   };
-  const auto run = [this](void (Blocks::*command)(Editor&)) { return [this, command](Editor& ed) { (this->*command)(ed); }; };
+  const auto run = [this](void (Blocks::*command)(Editor&)) {
+    return [this, command](Editor& ed) { (this->*command)(ed); };
+  };
   return {
       // Each of its second keys is named with it ("Ctrl-K B/K") on the help window.
       {PrefixKey(kCtrlK), kNeedsNothing, {}, "Ctrl-K", "Ctrl-K", "Block:"},

@@ -26,7 +26,7 @@ void TakeOtherAsItIsNow(Editor& ed, OtherFile& other, std::string& news) {
   if (other.PageBytes() != before || other.Length() != length) ed.State.Redraw = true;
 }
 
-void GoToDifference(Editor& ed, OtherFile& other, bool forward, size_t pieceBytes, int workers) {
+void GoToDifference(Editor& ed, OtherFile& other, bool forward) {
   auto& s = ed.State;
   const int64_t cursor = CursorAt(s);
   WalkEnd end;
@@ -34,7 +34,7 @@ void GoToDifference(Editor& ed, OtherFile& other, bool forward, size_t pieceByte
   for (int walks = 1;; ++walks) {
     TakeOtherAsItIsNow(ed, other, news);
     {
-      DifferenceWalk walk(ed, other, pieceBytes, workers);
+      DifferenceWalk walk(ed, other);
       end = forward ? NextRunStart(walk, DiffersFromOther(s, other, s.CursorOffset), cursor)
                     : PreviousRunStart(walk, cursor);
     }
@@ -55,12 +55,8 @@ void GoToDifference(Editor& ed, OtherFile& other, bool forward, size_t pieceByte
 
 }  // namespace
 
-void NextDifference(Editor& ed, OtherFile& other, size_t pieceBytes, int workers) {
-  GoToDifference(ed, other, true, pieceBytes, workers);
-}
+void NextDifference(Editor& ed, OtherFile& other) { GoToDifference(ed, other, true); }
 
-void PreviousDifference(Editor& ed, OtherFile& other, size_t pieceBytes, int workers) {
-  GoToDifference(ed, other, false, pieceBytes, workers);
-}
+void PreviousDifference(Editor& ed, OtherFile& other) { GoToDifference(ed, other, false); }
 
 }  // namespace quor

@@ -13,7 +13,7 @@ inline constexpr std::string_view kNoMoreDifferences = "No more differences";
 
 // Ctrl-N: to the first byte of the next run of bytes that differ from the
 // compared file, beginning after the cursor.
-void NextDifference(Editor& ed, OtherFile& other, size_t pieceBytes = kComparePieceBytes, int workers = 0);
+void NextDifference(Editor& ed, OtherFile& other);
 // Ctrl-R: to the first byte of the nearest run that begins before the cursor
 // (inside a run, its first byte).
 //
@@ -21,6 +21,6 @@ void NextDifference(Editor& ed, OtherFile& other, size_t pieceBytes = kComparePi
 // question, and ESC there leaves the cursor where it was. ESC typed during a
 // long walk stops it on the byte it has come to. Where there is no such run,
 // row 23 says so until the next key and the cursor stays.
-void PreviousDifference(Editor& ed, OtherFile& other, size_t pieceBytes = kComparePieceBytes, int workers = 0);
+void PreviousDifference(Editor& ed, OtherFile& other);
 
 }  // namespace quor

@@ -6,11 +6,17 @@
 #include "core/stop.h"
 #include "features/compare/byte_runs.h"
 #include "filewalk/walk_progress.h"
+#include "filewalk/walk_tuning.h"
 
 namespace quor {
 namespace {
 
+static_assert(2 * ReadRoom(kComparePieceBytes) <= kKeptBufferBytes);
+
 using Kind = PieceOutcome::Kind;
+
+// A backward run grows to this much at most: a longer one saves no call worth having.
+constexpr int64_t kLongestBackwardRun = int64_t{256} << 20;
 
 WalkEnd Found(int64_t offset) { return {WalkEnd::Kind::kFound, offset}; }
 WalkEnd None() { return {WalkEnd::Kind::kNone}; }
@@ -19,11 +25,10 @@ size_t RoundedUp(size_t bytes) { return (bytes + kReadAlignment - 1) / kReadAlig
 
 }  // namespace
 
-DifferenceWalk::DifferenceWalk(Editor& ed, const OtherFile& other, size_t pieceBytes, int workers)
+DifferenceWalk::DifferenceWalk(Editor& ed, const OtherFile& other)
     : ed_(ed),
-      piece_(pieceBytes),
-      otherAt_(RoundedUp(ReadRoom(pieceBytes))),
-      workers_(workers > 0 ? workers : DefaultWorkers()),
+      piece_(TunedPieceBytes(kComparePieceBytes)),
+      otherAt_(RoundedUp(ReadRoom(piece_))),
       fileSize_(ed.State.FileSize),
       common_(std::min(ed.State.FileSize, other.Size())),
       file_(ed),
@@ -62,16 +67,21 @@ WalkEnd DifferenceWalk::FindInPieces(WalkDirection direction, int64_t from, bool
   WalkSetup setup;
   setup.Direction = direction;
   setup.From = from;
+  setup.Bound = forward ? common_ : 0;
   setup.PieceStarts = piece_;
   setup.BufferBytes = otherAt_ + ReadRoom(piece_);
-  setup.Workers = workers_;
+  setup.Files = {file_.Descriptor(), other_.Descriptor()};
   setup.Look = [this, forward, differ](const WalkPiece& piece, uint8_t* buffer) {
     return Look(piece, buffer, forward, differ);
   };
   // A byte that agrees may lie in a hole of both, so the walk for one reads
   // everything (and finds it at the hole's first or last byte); the walk for
   // a difference reads only where either file has data.
-  const auto span = static_cast<int64_t>(piece_) * kMostPiecesPerRound;
+  // Backward a run is as long as the pieces started between two looks at the
+  // keys, twice as long as the last while each ends where the last began (data
+  // throughout): each costs a look for the data below it.
+  const auto shortest = static_cast<int64_t>(piece_) * kMostPiecesPerRound;
+  int64_t span = shortest;
   setup.NextRun = [&](int64_t position) -> std::optional<StartRun> {
     if (forward) {
       if (position >= common_) return std::nullopt;
@@ -81,6 +91,7 @@ WalkEnd DifferenceWalk::FindInPieces(WalkDirection direction, int64_t from, bool
     if (position <= 0) return std::nullopt;
     const int64_t end = differ ? data_.LastDataEnd(position).value_or(0) : position;
     if (end <= 0) return std::nullopt;
+    span = end == position ? std::min(2 * span, kLongestBackwardRun) : shortest;
     return StartRun{std::max<int64_t>(0, end - span), end};
   };
   const WalkOutcome outcome = WalkInPieces(ed_, setup);

@@ -16,9 +16,8 @@
 namespace quor {
 
 // How many bytes of each file one piece takes: a worker's two buffers together
-// hold what one buffer of the search does. Tests pass smaller pieces to put
-// their edges anywhere.
-inline constexpr size_t kComparePieceBytes = size_t{124} << 10;
+// fit the buffer it keeps between walks.
+inline constexpr size_t kComparePieceBytes = size_t{60} << 10;
 
 struct WalkEnd {
   enum class Kind { kFound, kNone, kStopped };
@@ -30,7 +29,7 @@ struct WalkEnd {
 
 class DifferenceWalk {
  public:
-  DifferenceWalk(Editor& ed, const OtherFile& other, size_t pieceBytes = kComparePieceBytes, int workers = 0);
+  DifferenceWalk(Editor& ed, const OtherFile& other);
 
   // The first byte at or after `from` that differs from the compared file's
   // (differ) or is equal to it (!differ).
@@ -46,7 +45,6 @@ class DifferenceWalk {
   Editor& ed_;
   size_t piece_;
   size_t otherAt_;  // where a worker's buffer for the other file's bytes begins
-  int workers_;
   int64_t fileSize_;
   int64_t common_;  // the bytes both files have; the edited file's after them differ
   FileBytes file_, other_;

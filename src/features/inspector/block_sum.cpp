@@ -52,7 +52,7 @@ std::optional<std::string> SumTypeRefusal(const SumAsked& asked) {
 std::optional<uint64_t> SumOfBlock(Editor& ed, const SumAsked& asked) {
   const std::optional<ByteRange> block = MarkedRangeOf(ed);
   if (!block) {
-    ed.Ui.Notice("No block is shown: Ctrl-K B and Ctrl-K K mark one, Ctrl-K H shows a hidden one");
+    ed.Ui.Notice("No block is shown: Ctrl-K B and K mark one, Ctrl-K H shows a hidden one");
     return std::nullopt;
   }
   const RangeSums sums = SumRange(ed, *block, {asked.Info->Kind});

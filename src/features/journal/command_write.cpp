@@ -44,12 +44,8 @@ EntryWrite WriteAsOneEntry(const PageFile& file, const std::string& path, ByteRa
   RangeEntry entry(RecordOfRange(file, FileKeyOf(path, file), length, range, source, label, false),
                    range.Length <= kRangePiece && stretches.size() == 1, undoLimit, undoBytes);
   EntryKeeper keeper(entry);
-  // One forward write, as its mark counts: what ends it, ends it in its stretch.
-  for (const ByteRange& stretch : stretches) {
-    made.Result = WriteRange(file, path, stretch, source, &keeper, {});
-    made.Result.Done += stretch.Offset - range.Offset;
-    if (made.Result.What != WriteResult::Outcome::kWritten) break;
-  }
+  // The source names the stretches the write reads (NextChange).
+  made.Result = WriteRange(file, path, range, source, &keeper, {});
   entry.Ended(made.Result);
   made.Sequence = entry.Sequence();
   return made;

@@ -84,6 +84,8 @@ Refusal Journal::KeepFrame(Editor&, const FileWrite&, const WriteFrame& frame) {
 
 Refusal Journal::FramesDurable(Editor&, const FileWrite&) { return range_ ? range_->Durable() : std::nullopt; }
 
+bool Journal::KeepsFrames(const Editor&, const FileWrite&) const { return range_.has_value(); }
+
 void Journal::AfterWrite(Editor&, const FileWrite&, const WriteResult& result) {
   if (pending_) MarkWrite(*pending_, result);
   if (range_) range_->Ended(result);

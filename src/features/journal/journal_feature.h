@@ -24,6 +24,7 @@ class Journal : public Feature {
   void AfterWrite(Editor& ed, const FileWrite& write, const WriteResult& result) override;
   Refusal KeepFrame(Editor& ed, const FileWrite& write, const WriteFrame& frame) override;
   Refusal FramesDurable(Editor& ed, const FileWrite& write) override;
+  bool KeepsFrames(const Editor& ed, const FileWrite& write) const override;
 
   bool Off = false;  // --no-journal: the saves of this run are not recorded
   // --journal-limit: the most the undos of range writes may take for one file.

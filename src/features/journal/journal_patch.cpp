@@ -304,7 +304,7 @@ class NetChange {
 
   static int ReadAfter(const Stretch& s, int64_t from, size_t count, uint8_t* out) {
     if (s.Fill != nullptr) {
-      for (size_t k = 0; k < count; ++k) out[k] = PatternByte(*s.Fill, from + static_cast<int64_t>(k));
+      PatternBytes(*s.Fill, from, count, out);
       return 0;
     }
     return ReadSide(s, false, from, count, out);

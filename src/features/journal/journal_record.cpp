@@ -166,6 +166,11 @@ Refusal RecordDamage(const JournalRecord& r) {
       return "its range of " + std::to_string(r.Length) + " bytes at " + std::to_string(r.Offset) +
              " is no range of a file";
     }
+    // The undo file lies beside the journal: a name that leads elsewhere was
+    // never written by a save, and is never opened or removed.
+    if (r.UndoFile == "." || r.UndoFile == ".." || r.UndoFile.find('/') != std::string::npos) {
+      return "its undo file's name leads out of the journal's folder";
+    }
     return std::nullopt;
   }
   if (r.Offset < 0 || r.Offset % PAGE_SIZE != 0) {

@@ -92,6 +92,11 @@ bool OldOrNew(const RangeFrames& frames, const FrameRef& run, int64_t from, std:
   error = frames.Before(run, from, now.size(), old.data());
   if (error == 0) error = frames.After(run, from, now.size(), fresh.data());
   if (error != 0) return false;
+  // Whole, either way, as a write that ended leaves it: memcmp is many times
+  // faster than the loop over the bytes that a write cut short needs.
+  if (std::memcmp(now.data(), old.data(), now.size()) == 0 || std::memcmp(now.data(), fresh.data(), now.size()) == 0) {
+    return true;
+  }
   for (size_t k = 0; k < now.size(); ++k) {
     if (now[k] != old[k] && now[k] != fresh[k]) return false;
   }

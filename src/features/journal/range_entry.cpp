@@ -59,7 +59,8 @@ Refusal RangeEntry::Durable() {
 
 void RangeEntry::Ended(const WriteResult& result) {
   if (!appended_) return;
-  JournalRecord mark = RangeMarkOf(record_, result.What == WriteResult::Outcome::kWritten ? record_.Length : result.Done);
+  JournalRecord mark =
+      RangeMarkOf(record_, result.What == WriteResult::Outcome::kWritten ? record_.Length : result.Done);
   AppendRecord(mark);  // evidence only: without it the entry reads as cut short by a crash
 }
 

@@ -11,12 +11,14 @@
 #include "core/page_file.h"
 #include "core/range_source.h"
 #include "core/refusal.h"
+#include "pagefile/range_write.h"
 #include "statefiles/state_folder.h"
 #include "features/journal/journal_record.h"
 
 namespace quor {
 
-class RangeEntry {
+// It is a FrameKeeper, so a command without a terminal hands it to WriteRange as it is.
+class RangeEntry : public FrameKeeper {
  public:
   // For the write that record (RecordOfRange) describes; its runs may stay in
   // the record when it is one piece. The undo files kept for the file stay
@@ -24,9 +26,9 @@ class RangeEntry {
   // user agreed to that), only the record is kept.
   RangeEntry(JournalRecord record, bool onePiece, int64_t undoLimit, int64_t undoNeed);
 
-  Refusal Keep(const WriteFrame& frame);
+  Refusal Keep(const WriteFrame& frame) override;
   // Every run so far durable, and the record too, the first time.
-  Refusal Durable();
+  Refusal Durable() override;
   // Marks the record with how far the write went, once it was made durable.
   void Ended(const WriteResult& result);
   // The entry's number in the journal once it is there, or 0.

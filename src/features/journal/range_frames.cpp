@@ -30,8 +30,10 @@ uint64_t Get(const uint8_t* bytes, int width) {
   return value;
 }
 
+// Every byte is the first, and the first is zero: memcmp is many times faster
+// than a loop over the bytes.
 bool AllZeros(std::span<const uint8_t> bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+  return bytes.empty() || (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
 }
 
 // A run's head, once read: its place, its size and what it keeps.
@@ -126,7 +128,7 @@ int RangeFrames::Before(const FrameRef& run, int64_t from, size_t count, uint8_t
 
 int RangeFrames::After(const FrameRef& run, int64_t from, size_t count, uint8_t* out) const {
   if (!run.KeptAfter) {
-    for (size_t k = 0; k < count; ++k) out[k] = PatternByte(*record_, from + static_cast<int64_t>(k));
+    PatternBytes(*record_, from, count, out);
     return 0;
   }
   const uint64_t before = run.ZeroBefore ? 0 : run.Count;
@@ -153,6 +155,19 @@ uint8_t PatternByte(const JournalRecord& record, int64_t at) {
   const auto& pattern = record.Pattern;
   if (pattern.empty()) return 0;
   return pattern[static_cast<size_t>((at - record.Offset) % static_cast<int64_t>(pattern.size()))];
+}
+
+void PatternBytes(const JournalRecord& record, int64_t from, size_t count, uint8_t* out) {
+  const size_t n = record.Pattern.size();
+  if (n == 0) {
+    std::memset(out, 0, count);
+    return;
+  }
+  // One repeat from the phase, then the bytes so far copied after themselves:
+  // each copy keeps to whole repeats, a byte loop only for the first.
+  const size_t first = std::min(count, n);
+  for (size_t k = 0; k < first; ++k) out[k] = PatternByte(record, from + static_cast<int64_t>(k));
+  for (size_t done = first; done < count; done *= 2) std::memcpy(out + done, out, std::min(done, count - done));
 }
 
 }  // namespace quor

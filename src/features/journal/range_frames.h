@@ -60,5 +60,7 @@ class RangeFrames {
 
 // The new byte of a fill at file offset `at`.
 uint8_t PatternByte(const JournalRecord& record, int64_t at);
+// Its count new bytes from file offset `from` on.
+void PatternBytes(const JournalRecord& record, int64_t from, size_t count, uint8_t* out);
 
 }  // namespace quor

@@ -86,7 +86,8 @@ std::vector<RecordFate> FatesOf(const JournalContents& journal, const PageFile& 
     const JournalRecord& r = records[i];
     if (r.What == Kind::kSave || r.What == Kind::kRange) saves[r.Sequence] = i;
     // An undo of a range that a crash cut short undid only part of it: it is made again.
-    const bool undid = r.What == Kind::kUndo ? fates[i].Written : r.What == Kind::kRangeUndo && fates[i].Done == r.Length;
+    const bool undid =
+        r.What == Kind::kUndo ? fates[i].Written : r.What == Kind::kRangeUndo && fates[i].Done == r.Length;
     if (!undid) continue;
     if (const auto save = saves.find(r.Refers); save != saves.end() && (records[save->second].What == Kind::kRange) ==
                                                                            (r.What == Kind::kRangeUndo)) {

@@ -137,4 +137,12 @@ SourceRead PlanSource::NewBytes(int64_t at, std::span<const uint8_t> now, std::s
   return {};
 }
 
+std::optional<ByteRange> PlanSource::NextChange(int64_t from, int64_t end) const {
+  const auto it = std::upper_bound(stretches_.begin(), stretches_.end(), from,
+                                   [](int64_t at, const ByteRange& r) { return at < r.Offset + r.Length; });
+  if (it == stretches_.end() || it->Offset >= end) return std::nullopt;
+  const int64_t begin = std::max(from, it->Offset);
+  return ByteRange{begin, it->Offset + it->Length - begin};
+}
+
 }  // namespace quor

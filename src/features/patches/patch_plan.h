@@ -48,11 +48,15 @@ class PatchPlan {
 // under the write turn must be those expected still, or the write stops.
 class PlanSource : public RangeSource {
  public:
-  explicit PlanSource(const PatchPlan& plan) : plan_(plan) {}
+  explicit PlanSource(const PatchPlan& plan) : plan_(plan), stretches_(plan.Stretches()) {}
   SourceRead NewBytes(int64_t at, std::span<const uint8_t> now, std::span<uint8_t> out) const override;
+  // Only the stretches near the bytes given are read: a patch at both ends of
+  // a disk does not read what lies between.
+  std::optional<ByteRange> NextChange(int64_t from, int64_t end) const override;
 
  private:
   const PatchPlan& plan_;
+  std::vector<ByteRange> stretches_;
 };
 
 }  // namespace quor
