@@ -2,6 +2,7 @@
 // quor: the command line, the terminal, one run, and the report after the terminal is back.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,7 +87,17 @@ int main(int argc, char** argv) {
     case quor::CommandLine::Action::kHistory:
     case quor::CommandLine::Action::kRevert:
     case quor::CommandLine::Action::kPatch:
-    case quor::CommandLine::Action::kMarkers: {
+      if (line.Format != quor::PatchKind::kXxd && ::isatty(STDOUT_FILENO)) {
+        // A binary patch on a terminal would be read as its control sequences.
+        const bool ips = line.Format == quor::PatchKind::kIps;
+        std::fprintf(stderr, "quor: %s patch is binary: send standard output to a file (> FILE.%s)\n",
+                     ips ? "an IPS" : "a BPS", ips ? "ips" : "bps");
+        return 1;
+      }
+      [[fallthrough]];
+    case quor::CommandLine::Action::kMarkers:
+    case quor::CommandLine::Action::kSet:
+    case quor::CommandLine::Action::kApply: {
       StdioBuffer outBuffer(stdout), errBuffer(stderr);
       std::ostream out(&outBuffer), err(&errBuffer);
       return quor::RunJournalCommand(line, out, err);
@@ -99,6 +110,16 @@ int main(int argc, char** argv) {
     if (const quor::Refusal why = quor::StartPlaceRefusal(line.Argument, *line.StartAt)) {
       PrintReport("quor: --at=" + quor::ToScreenText(*line.StartAt) + ": " + *why);
       return quor::kBadUsageExitCode;
+    }
+  }
+  // A file that is not there is said to be missing, terminal or not.
+  if (!line.Argument.empty() && line.Argument.find_first_of("*?") == std::string::npos) {
+    struct stat info;
+    if (::stat(line.Argument.c_str(), &info) != 0) {
+      const int error = errno;
+      PrintReport("quor: Could not open " + quor::ToScreenText(line.Argument) + ": " +
+                  quor::ToScreenText(std::strerror(error)));
+      return 1;
     }
   }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -144,6 +165,7 @@ int main(int argc, char** argv) {
     }
   }
   terminal->Restore();
-  if (!report.empty()) PrintReport(report);
+  // Standard error says whose message it is; the screen kept the design's words.
+  if (!report.empty()) PrintReport("quor: " + report);
   return exitCode;
 }

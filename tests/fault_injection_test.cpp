@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SyncFails", {Fault::Failing(Call::kSync, EIO).At("{file}")}, "{file}", "4 1 PgDn y", 0, EIO,
                   "Runtime error 005 at sync of page 0.", {{0, 'A'}}},
         // Opening, the length, and the looks at the file just before a write.
-        FaultCase{"OpenRefused", {Fault::Failing(Call::kOpen, EACCES).At("{file}")}, "{file}", "", 0,
+        // Refused for reading too: a file that can only be read opens view-only.
+        FaultCase{"OpenRefused", {Fault::Failing(Call::kOpen, EACCES).At("{file}").Always()}, "{file}", "", 0,
                   kAnyCode, "Could not open {file}", {}},
         FaultCase{"LengthFailsAtStart", {Fault::Failing(Call::kLength, EIO)}, "{file}", "", 0, EIO,
                   "Runtime error 005 at length of the file.", {}},

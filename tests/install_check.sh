@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # `cmake --install --strip` into a fresh prefix puts exactly the binary, the man
-# page and the package's documents there, stripped as Debian strips; the
-# installed binary runs; and the uninstall script removes every file again.
+# page and the package's documents there (not the lintian override, which is
+# the package's alone), stripped as Debian strips; the installed binary runs;
+# and the uninstall script removes every file again.
 set -euo pipefail
 cmake=$1
 build=$2
@@ -24,7 +25,8 @@ trap restore EXIT
 
 "$cmake" --install "$build" --prefix "$prefix" --strip >/dev/null
 installed=$(cd "$prefix" && find . -type f | sort)
-expected=$'./bin/quor\n./share/doc/quorlin/changelog.gz\n./share/doc/quorlin/copyright\n./share/lintian/overrides/quorlin\n./share/man/man1/quor.1.gz'
+# The lintian override is the package's alone.
+expected=$'./bin/quor\n./share/doc/quorlin/changelog.gz\n./share/doc/quorlin/copyright\n./share/man/man1/quor.1.gz'
 if [ "$installed" != "$expected" ]; then
   echo "installed files:" >&2
   echo "$installed" >&2

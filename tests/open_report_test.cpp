@@ -51,8 +51,8 @@ void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 class CouldNotOpenReport : public ::testing::TestWithParam<ReportCase> {};
 
-// The screen keeps the one-line message; standard error says why and, where
-// viewing would work, how.
+// The screen keeps the one-line message; standard error says why. (A file
+// that can be read but not written opens view-only instead: startup_test.)
 TEST_P(CouldNotOpenReport, GivesTheReasonAndTheWayOut) {
   const ReportCase& c = GetParam();
   TempDir dir;
@@ -83,7 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"missing_view_only", 0, true, false, "No such file or directory"},
         ReportCase{"fifo", S_IFIFO, false, false, "not a regular file or block device"},
         ReportCase{"fifo_view_only", S_IFIFO, true, false, "not a regular file or block device"},
-        ReportCase{"read_only_file", 0444, false, true, "Permission denied (quor -r views it)"},
         ReportCase{"unreadable_file", 0200, false, true, "Permission denied"},
         ReportCase{"unreadable_file_view_only", 0200, true, true, "Permission denied"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });

@@ -215,7 +215,9 @@ TEST(HelpText, NamesEveryOptionTheKeysTheSaveRuleAndTheExitCodes) {
         "written when you leave it", "answer Y", "Exit codes:", "255    Ctrl-C", "129    hangup",
         "2      bad usage", "Ctrl-T    the value row", "Ctrl-E    the byte order", "Ctrl-V    type a value",
         "u64 i64 f32 f64", "-a, --at=EXPR", "--base=ADDR", "--markers FILE", "Ctrl-K 0-9", "Ctrl-Q 0-9",
-        "Ctrl-Q M  the markers", "Ctrl-Q G  go to a place", "Ctrl-G    go to the offset", "In the help window, F1 turns to the next page"}) {
+        "Ctrl-Q M  the markers", "Ctrl-Q G  go to a place", "Ctrl-G    go to the offset",
+        "In the help window, F1 turns to the next page", "--set OFFSET=HEX", "--expect OFFSET=HEX", "--apply PATCH", "--dry-run", "--force", "--format=FORM",
+        "mounted or in use"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   for (size_t start = 0, end; start < help.size(); start = end + 1) {

@@ -311,6 +311,21 @@ TEST(Bps, APatchMadeFromTheFormatApplies) {
   }
 }
 
+// A copy from a few bytes back repeats them, across the reader's pieces, at
+// once: one byte back is a run of one byte.
+TEST(Bps, ACopyFromAFewBytesBackRepeatsThem) {
+  const Bytes source = RandomBytes(700000, 16);
+  for (const size_t period : {size_t{1}, size_t{3}, size_t{4096}}) {
+    SCOPED_TRACE(period);
+    BpsMaker p(source);
+    p.SourceRead(5).TargetRead(RandomBytes(period, 17)).TargetCopy(5, 600000);
+    p.SourceRead(source.size() - 600005 - period);
+    const PatchRecords read = ApplyBps(p.End(), static_cast<int64_t>(source.size()), Reader(source));
+    ASSERT_TRUE(read.Records) << read.Refusal;
+    EXPECT_TRUE(Applied(source, *read.Records) == p.Target);
+  }
+}
+
 // A fill becomes one byte copied from itself: the patch stays small.
 TEST(Bps, TheWriterCopiesARunFromItself) {
   const Bytes source = RandomBytes(200000, 14);

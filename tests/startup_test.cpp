@@ -8,6 +8,7 @@
 
 #include "support/in_child.h"
 #include "support/in_directory.h"
+#include "support/scoped_env.h"
 #include "support/session.h"
 #include "support/temp_files.h"
 
@@ -93,21 +94,31 @@ TEST(Startup, ALongNameIsCutWithTheMessageToEightyCharacters) {
   EXPECT_EQ(run.Row(24), std::string(80, ' '));
 }
 
-TEST(Startup, ReadOnlyFileCannotBeOpened) {
+// A file that can be read but not written opens view-only, saying why, before
+// an edit could be lost at the first save.
+TEST(Startup, ReadOnlyFileOpensViewOnlyWithTheReason) {
   // Root may write anything, so the check runs as an ordinary user where it can.
   TempDir dir;
   const std::string path = dir.Write("ro.bin", "data");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
   const auto verdict = test::InChild(test::DropRoot, [&path] {
+    // The ordinary user's own state folder: the markers' notice would take row 23.
+    const TempDir state;
+    const test::ScopedEnv stateHome("XDG_STATE_HOME", state.Path().c_str());
     Session run;
     const Outcome out = run.Run(path);
-    return std::string(out.Stopped && out.ExitCode == 1 && out.Report == "Could not open " + path
-                           ? ""
-                           : "the read-only file was opened");
+    std::string wrong;
+    if (out.Stopped || !out.ScriptRanOut) wrong += "stopped: " + out.Report + "; ";
+    if (!run.Ed.State.ReadOnly) wrong += "not view-only; ";
+    if (run.Row(23, 3, 68) != "Opened for viewing only: it cannot be written (Permission denied).") {
+      wrong += "row 23: " + run.Row(23);
+    }
+    return wrong;
   });
   ASSERT_TRUE(verdict.has_value()) << "could not drop privileges";
   EXPECT_EQ(*verdict, "");
+  EXPECT_EQ(test::ReadAll(path), "data");
 }
 
 TEST(Startup, ARealFileOpensAndLoadsPageZero) {

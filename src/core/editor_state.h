@@ -48,6 +48,8 @@ struct EditorState {
   bool KeyPending = false;
   bool InputAborted = false;
   bool ReadOnly = false;  // view only: the file is open for reading and no command may change a byte
+  // The user said Y to writing to a block device that is mounted or in use.
+  bool InUseDeviceAgreed = false;
 };
 
 }  // namespace quor

@@ -45,6 +45,24 @@ The journal (without a terminal):
   --history FILE    list the saved changes to FILE, newest first
   --revert[=N] FILE undo the newest save (or the newest N) not yet undone
   --patch FILE      print the net change as xxd lines: xxd -r applies it
+  --format=FORM     with --patch: xxd (at first), ips or bps, whose bytes
+                    go to standard output when it is not a terminal
+
+Patches (without a terminal), all or nothing, journalled as one save that
+--revert undoes whole:
+  --set OFFSET=HEX  write the bytes HEX (as Shift-F7 takes them: 74 05) at
+                    OFFSET (as --at takes it: 4096, 0x1F400, end-0x1FF); may
+                    be given again, for places that do not overlap
+  --expect OFFSET=HEX
+                    with --set or --apply: write nothing unless these bytes
+                    are there first; may be given again
+  --apply PATCH     write a patch file over FILE: xxd lines (as --patch
+                    prints them), IPS or BPS, told by its first bytes
+  --dry-run         with --set or --apply: print what would change, as
+                    --patch prints it, and write nothing
+  --force           with --set, --apply or --revert: write to a block device
+                    even where it, a partition on it or a device over it is
+                    mounted or in use
 
 The markers (without a terminal):
   --markers FILE    print FILE's markers, one a line, tab-separated: number,
@@ -152,18 +170,23 @@ Saving: a changed page is written when you leave it (another page, a search,
 a go-to or F10) and answer Y to "Save changes? Y/N:". Ctrl-K C, R and F
 write beyond the page: after the page's own question they ask for the write
 itself, with its extent, and write it in pieces (ESC stops between them).
-Nothing else writes to the file, and its length never changes. Each save and
-each block write is first recorded in the file's journal in
-$XDG_STATE_HOME/quorlin (~/.local/state/quorlin); --revert undoes a block
-write whole.
+Nothing else in the editor writes to the file, and its length never changes.
+Each save, block write, --set and --apply is first recorded in the file's
+journal in $XDG_STATE_HOME/quorlin (~/.local/state/quorlin); --revert undoes a
+block write, a --set or an --apply whole. Before writing to a block device
+that is mounted or in use, the editor asks and the commands refuse (unless
+--force). A read-only device or a file that cannot be written opens view-only.
 
 Exit codes:
   0      quit, or no file chosen in the browser ("Usage: QUOR <filename>")
-  1      the file could not be opened, or no terminal; --revert refused;
+  1      the file could not be opened, or no terminal; --revert, --set or
+         --apply refused (an --expect not met, a place past the end, a
+         damaged patch, a device in use);
          with -c, the file to compare with could not be opened or is the
          file itself; --markers could not read the markers
   2      bad usage: an unknown option or a second argument; --at names a
-         place FILE does not have
+         place FILE does not have; an OFFSET or HEX not understood, or
+         --sets that overlap
   errno  a runtime error ("Runtime error NNN at ..."): NNN, the system's error
          number, which can be 1 or 2 as well; standard error tells which
   129    hangup (SIGHUP), or the terminal went away
@@ -172,7 +195,21 @@ Exit codes:
 )";
 
 // Long options without a letter of their own.
-enum : int { kNoJournal = 256, kHistory, kRevert, kPatch, kJournalLimit, kMarkers, kBase };
+enum : int {
+  kNoJournal = 256,
+  kHistory,
+  kRevert,
+  kPatch,
+  kJournalLimit,
+  kMarkers,
+  kBase,
+  kSet,
+  kExpect,
+  kApply,
+  kDryRun,
+  kForce,
+  kFormat,
+};
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -187,6 +224,12 @@ const option kLongOptions[] = {
     {"revert", optional_argument, nullptr, kRevert},
     {"patch", optional_argument, nullptr, kPatch},
     {"markers", optional_argument, nullptr, kMarkers},
+    {"set", required_argument, nullptr, kSet},
+    {"expect", required_argument, nullptr, kExpect},
+    {"apply", required_argument, nullptr, kApply},
+    {"dry-run", no_argument, nullptr, kDryRun},
+    {"force", no_argument, nullptr, kForce},
+    {"format", required_argument, nullptr, kFormat},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -195,6 +238,8 @@ std::string_view NameOf(CommandLine::Action command) {
     case CommandLine::Action::kHistory: return "--history";
     case CommandLine::Action::kRevert: return "--revert";
     case CommandLine::Action::kMarkers: return "--markers";
+    case CommandLine::Action::kSet: return "--set";
+    case CommandLine::Action::kApply: return "--apply";
     default: return "--patch";
   }
 }
@@ -202,7 +247,22 @@ std::string_view NameOf(CommandLine::Action command) {
 // The commands on a file that need no terminal.
 bool IsFileCommand(CommandLine::Action action) {
   return action == CommandLine::Action::kHistory || action == CommandLine::Action::kRevert ||
-         action == CommandLine::Action::kPatch || action == CommandLine::Action::kMarkers;
+         action == CommandLine::Action::kPatch || action == CommandLine::Action::kMarkers ||
+         action == CommandLine::Action::kSet || action == CommandLine::Action::kApply;
+}
+
+bool Writes(CommandLine::Action action) {
+  return action == CommandLine::Action::kSet || action == CommandLine::Action::kApply;
+}
+
+// --format=xxd|ips|bps, in any case.
+std::optional<PatchKind> FormatNamed(std::string_view name) {
+  std::string lower;
+  for (const char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "xxd") return PatchKind::kXxd;
+  if (lower == "ips") return PatchKind::kIps;
+  if (lower == "bps") return PatchKind::kBps;
+  return std::nullopt;
 }
 
 // --base=ADDR: a number in decimal, or in hexadecimal after 0x.
@@ -265,13 +325,17 @@ CommandLine BadUsage(std::string_view before, std::string_view what, std::string
 // only after a long option has optind moved past it.
 CommandLine Refused(char* argv[]) {
   const bool known = optopt == 'h' || optopt == 'V' || optopt == 'r' || optopt == 'c' || optopt == 'a' ||
-                     optopt == kNoJournal || optopt == kBase;
+                     optopt == kNoJournal || optopt == kBase || optopt == kDryRun || optopt == kForce ||
+                     optopt == kSet || optopt == kExpect || optopt == kApply || optopt == kFormat;
   if (optopt == kJournalLimit) return BadUsage("option", argv[optind - 1], " needs a size, as 512M or 2G");
   if (optopt != 0 && !known) return BadUsage("unknown option", std::string{'-', static_cast<char>(optopt)});
   const std::string_view typed = argv[optind - 1];
   if (optopt == 'c') return BadUsage("option", typed, " needs the file to compare with");
   if (optopt == 'a') return BadUsage("option", typed, " needs a place, as 0x1000 or end-0x1FF");
   if (optopt == kBase) return BadUsage("option", typed, " needs an address, as 0x08000000");
+  if (optopt == kSet || optopt == kExpect) return BadUsage("option", typed, " needs OFFSET=HEX, as 0x1F400=74 05");
+  if (optopt == kApply) return BadUsage("option", typed, " needs the patch file");
+  if (optopt == kFormat) return BadUsage("option", typed, " needs xxd, ips or bps");
   if (known) return BadUsage("option", typed.substr(0, typed.find('=')), " takes no value");
   return BadUsage("unknown option", typed);
 }
@@ -282,6 +346,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   CommandLine line;
   // --history=FILE and --patch=FILE name the file as the option's value.
   std::optional<std::string> named;
+  bool formatGiven = false;
   optind = 0;  // glibc: start afresh, as a second parse (in the tests) needs
   opterr = 0;
   for (;;) {
@@ -302,6 +367,32 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
         uint64_t base = 0;
         if (!ReadAddress(optarg, base)) return BadUsage("--base takes an address, as 0x08000000, not", optarg);
         line.Base = base;
+        break;
+      }
+      case kSet:
+      case kExpect: {
+        std::string why;
+        std::optional<ByteSetting> setting = ReadSetting(optarg, why);
+        if (!setting) return Complaint(std::string(option == kSet ? "--set" : "--expect") + ": " + why);
+        (option == kSet ? line.Sets : line.Expects).push_back(std::move(*setting));
+        if (option == kExpect) break;
+        if (line.Do == CommandLine::Action::kSet) break;
+        if (IsFileCommand(line.Do)) return Complaint(std::string(NameOf(line.Do)) + " and --set cannot go together");
+        line.Do = CommandLine::Action::kSet;
+        break;
+      }
+      case kApply:
+        if (IsFileCommand(line.Do)) return Complaint(std::string(NameOf(line.Do)) + " and --apply cannot go together");
+        line.Do = CommandLine::Action::kApply;
+        line.PatchFile = optarg;
+        break;
+      case kDryRun: line.DryRun = true; break;
+      case kForce: line.Force = true; break;
+      case kFormat: {
+        const std::optional<PatchKind> format = FormatNamed(optarg);
+        if (!format) return BadUsage("--format takes xxd, ips or bps, not", optarg);
+        line.Format = *format;
+        formatGiven = true;
         break;
       }
       case kRevert:
@@ -329,6 +420,13 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   if (argc > second) return BadUsage("unexpected second argument", argv[second]);
   if (optind < argc) line.Argument = argv[optind];
   if (named) line.Argument = *named;
+  // The options that belong to one command or another.
+  if (!line.Expects.empty() && !Writes(line.Do)) return Complaint("--expect needs --set or --apply");
+  if (line.DryRun && !Writes(line.Do)) return Complaint("--dry-run needs --set or --apply");
+  if (line.Force && !Writes(line.Do) && line.Do != CommandLine::Action::kRevert) {
+    return Complaint("--force needs --set, --apply or --revert");
+  }
+  if (formatGiven && line.Do != CommandLine::Action::kPatch) return Complaint("--format needs --patch");
   if (!IsFileCommand(line.Do)) return line;
   // The commands work on a file of the editor's and on what is kept of it.
   const std::string name(NameOf(line.Do));
@@ -337,7 +435,9 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   if (line.CompareWith) return Complaint("-c cannot go with " + name);
   if (line.StartAt) return Complaint("--at cannot go with " + name);
   if (line.Base) return Complaint("--base cannot go with " + name);
-  if (line.ReadOnly && line.Do == CommandLine::Action::kRevert) return Complaint("-r cannot go with --revert");
+  if (line.ReadOnly && (line.Do == CommandLine::Action::kRevert || Writes(line.Do))) {
+    return Complaint("-r cannot go with " + name);
+  }
   return line;
 }
 

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "features/patches/byte_settings.h"
+#include "patchfile/patch_kind.h"
 
 namespace quor {
 
@@ -13,15 +17,18 @@ inline constexpr std::string_view kVersionText = "Quorlin 1.02";
 inline constexpr std::string_view kUsageLine =
     "Usage: quor [-r] [-c OTHER] [-a EXPR] [--base=ADDR] [--no-journal]\n"
     "            [--] [FILE | DIRECTORY | PATTERN]\n"
-    "       quor --history | --revert[=N] | --patch | --markers [--] FILE";
+    "       quor --history | --revert[=N] [--force] | --markers [--] FILE\n"
+    "       quor --patch [--format=xxd|ips|bps] [--] FILE\n"
+    "       quor --set OFFSET=HEX... | --apply PATCH [--expect OFFSET=HEX...]\n"
+    "            [--dry-run] [--force] [--] FILE";
 // The exit code of bad usage: an unknown option, a second argument, or a place
 // --at names that the file does not have.
 constexpr int kBadUsageExitCode = 2;
 
 struct CommandLine {
   // kHistory, kRevert and kPatch work on the journal of the file named by
-  // Argument, kMarkers on its markers, without a terminal.
-  enum class Action { kRun, kHelp, kVersion, kBadUsage, kHistory, kRevert, kPatch, kMarkers };
+  // Argument, kMarkers on its markers, kSet and kApply write to it, without a terminal.
+  enum class Action { kRun, kHelp, kVersion, kBadUsage, kHistory, kRevert, kPatch, kMarkers, kSet, kApply };
   Action Do = Action::kRun;
   bool ReadOnly = false;
   bool NoJournal = false;
@@ -31,6 +38,12 @@ struct CommandLine {
   std::optional<std::string> CompareWith;  // --compare: the file to compare against
   std::optional<std::string> StartAt;      // --at: the place the cursor starts at, as typed
   std::optional<uint64_t> Base;            // --base: subtracted from the offsets Ctrl-G follows
+  std::vector<ByteSetting> Sets;     // --set, in the order given
+  std::vector<ByteSetting> Expects;  // --expect
+  std::string PatchFile;             // --apply: the patch
+  bool DryRun = false;               // --dry-run: print what would change, write nothing
+  bool Force = false;                // --force: write to a device that is mounted or in use
+  PatchKind Format = PatchKind::kXxd;  // --format: the form --patch prints
   std::string Argument;  // file, directory or pattern; empty for the browser
   std::string Error;     // for kBadUsage: the one-line complaint, "quor: ..."
 };

@@ -2,6 +2,7 @@
 #include "editor/journal_command.h"
 
 #include "chooser/path_expand.h"
+#include "editor/patch_command.h"
 #include "features/journal/journal_commands.h"
 #include "features/places/marker_listing.h"
 
@@ -18,9 +19,11 @@ int RunJournalCommand(const CommandLine& line, std::ostream& out, std::ostream& 
   const std::string path = ExpandPath(line.Argument, directory);
   switch (line.Do) {
     case CommandLine::Action::kHistory: return PrintHistory(path, out, err);
-    case CommandLine::Action::kRevert: return RevertSaves(path, line.RevertCount, out, err);
+    case CommandLine::Action::kRevert: return RevertSaves(path, line.RevertCount, out, err, line.Force);
     case CommandLine::Action::kMarkers: return PrintMarkers(path, out, err);
-    default: return PrintPatch(path, out, err);
+    case CommandLine::Action::kSet:
+    case CommandLine::Action::kApply: return RunPatchCommand(line, path, out, err);
+    default: return PrintPatch(path, line.Format, out, err);
   }
 }
 

@@ -18,6 +18,8 @@ Quorlin::Quorlin(Console& con) : Ui(con), Ed(con, Ui) {
   Install(Ed, Block);
   Install(Ed, Compare);
   Install(Ed, Saves);
+  // Last: it fills only the part of row 25 that the others leave empty.
+  Install(Ed, Device);
 }
 
 }  // namespace quor

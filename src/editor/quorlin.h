@@ -6,6 +6,7 @@
 #include "core/editor.h"
 #include "features/blocks/blocks.h"
 #include "features/compare/comparison.h"
+#include "features/device/device_view.h"
 #include "features/inspector/value_row.h"
 #include "features/journal/journal_feature.h"
 #include "features/places/places.h"
@@ -28,6 +29,7 @@ struct Quorlin {
   Blocks Block;
   Comparison Compare;
   Journal Saves;
+  DeviceView Device;  // a block device's sector size and the cursor's sector
 };
 
 }  // namespace quor

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "pagefile/page_access.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "core/cp437.h"
 #include "core/feature.h"
 #include "core/stop.h"
+#include "pagefile/device_use.h"
 #include "pagefile/save_offer.h"
 
 namespace quor {
@@ -24,13 +26,31 @@ namespace {
   FatalError("Could not open " + ToScreenText(name), kCouldNotOpenExitCode, ToScreenText(detail));
 }
 
+// Errors of an open for writing that an open for reading may not have.
+bool WriteRefused(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
+
+// A file that can be read but not written, or a device set read-only, is
+// opened for viewing, and the user told why, before any edit can be lost.
+void OpenViewOnly(Editor& ed, const std::string& name, const std::string& why) {
+  if (const int error = ed.File.Open(name, PageFile::Access::kReadOnly); error != 0) CouldNotOpen(ed, name, error);
+  ed.State.ReadOnly = true;
+  ed.Ui.Notice("Opened for viewing only: " + why + ".");
+}
+
 }  // namespace
 
 void OpenEditFile(Editor& ed, const std::string& name) {
   auto& s = ed.State;
   const auto access = s.ReadOnly ? PageFile::Access::kReadOnly : PageFile::Access::kReadWrite;
   const int openError = ed.File.Open(name, access);
-  if (openError != 0) CouldNotOpen(ed, name, openError);
+  if (openError != 0 && !s.ReadOnly && WriteRefused(openError) &&
+      PageFile().Open(name, PageFile::Access::kReadOnly) == 0) {
+    OpenViewOnly(ed, name, "it cannot be written (" + ToScreenText(std::strerror(openError)) + ")");
+  } else if (openError != 0) {
+    CouldNotOpen(ed, name, openError);
+  } else if (!s.ReadOnly && ReadOnlyDevice(ed.File)) {
+    OpenViewOnly(ed, name, "the device is read-only");
+  }
   const int error = ed.File.Length(s.FileSize);
   if (error != 0) RuntimeErrorStop(error, "length of the file");
   s.LastPage = (s.FileSize - 1) / PAGE_SIZE;

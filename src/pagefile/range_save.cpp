@@ -83,6 +83,9 @@ RangeSaveOutcome SaveRange(Editor& ed, const RangeSave& save) {
   for (int pass = 0;; ++pass) {
     int64_t length = 0;
     if (Refusal why = LookAtFile(ed, save.Range, length)) return Refuse(ed, *why);
+    if (pass == 0) {
+      if (Refusal why = DeviceWriteAllowed(ed)) return Refuse(ed, *why);
+    }
     write = FileWrite{save.Range.Offset, save.Range.Length, length, {}, {}, pass, save.Source, save.Label,
                       save.UndoBytes};
     const WriteVerdict verdict = AskBeforeWrite(ed, write);

@@ -263,6 +263,31 @@ WriteResult WriteRange(const PageFile& file, const std::string& path, ByteRange 
   return RangeWriter(file, path, range, source, keeper).Run(between);
 }
 
+int ReadBytesAt(const PageFile& file, int64_t offset, std::span<uint8_t> into) {
+  for (size_t got = 0; got < into.size();) {
+    const ssize_t n = ::pread(file.Descriptor(), into.data() + got, into.size() - got,
+                              static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+std::vector<ByteRange> JoinNear(const std::vector<ByteRange>& ranges) {
+  std::vector<ByteRange> joined;
+  for (const ByteRange& r : ranges) {
+    const int64_t gap = joined.empty() ? 0 : r.Offset - (joined.back().Offset + joined.back().Length);
+    if (!joined.empty() && gap <= static_cast<int64_t>(kRangeChunk)) {
+      joined.back().Length = r.Offset + r.Length - joined.back().Offset;
+    } else {
+      joined.push_back(r);
+    }
+  }
+  return joined;
+}
+
 std::string RangePlace(std::string_view operation, int64_t offset) {
   char at[32];
   std::snprintf(at, sizeof at, "0x%llX", static_cast<unsigned long long>(offset));

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/page_file.h"
 #include "core/range_source.h"
@@ -43,6 +45,14 @@ using BetweenPieces = std::function<bool(int64_t done)>;
 // read and kept first, and written only if its bytes are still those kept.
 WriteResult WriteRange(const PageFile& file, const std::string& path, ByteRange range, const RangeSource& source,
                        FrameKeeper* keeper, const BetweenPieces& between);
+
+// Fills into with the file's bytes from offset: 0, or the errno of the
+// failure (EIO where the file ends first).
+int ReadBytesAt(const PageFile& file, int64_t offset, std::span<uint8_t> into);
+
+// Ranges in order of offset, none overlapping, joined where they lie closer
+// than a chunk: a write of runs far apart reads only the stretches near them.
+std::vector<ByteRange> JoinNear(const std::vector<ByteRange>& ranges);
 
 // "read at 0x1F000": the place of a failed operation on a range, for messages.
 std::string RangePlace(std::string_view operation, int64_t offset);

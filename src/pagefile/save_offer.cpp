@@ -12,12 +12,15 @@
 #include "core/cp437.h"
 #include "core/feature.h"
 #include "core/stop.h"
+#include "pagefile/device_use.h"
 
 namespace quor {
 namespace {
 
 constexpr std::string_view kShrunk = "The file has shrunk on disk, so nothing was written.";
 constexpr std::string_view kGone = "The file is no longer at its path, so nothing was written.";
+// The most of row 23 a question may take, its answer's column left free.
+constexpr size_t kQuestionWidth = 76;
 constexpr std::string_view kChanged = "The page was changed on disk, so nothing was written.";
 
 SaveOutcome RefuseSave(Editor& ed, std::string_view why) {
@@ -66,6 +69,9 @@ SaveOutcome SavePage(Editor& ed) {
     Page onDisk{};
     int64_t length = 0;
     if (const auto refusal = LookAtFile(ed, onDisk, length)) return RefuseSave(ed, *refusal);
+    if (pass == 0) {
+      if (const Refusal why = DeviceWriteAllowed(ed)) return RefuseSave(ed, *why);
+    }
     if (!same(onDisk, s.DiskPage) && !(agreed && same(onDisk, *agreed))) {
       if (ed.Ask("\aThe page was changed on disk. Overwrite it? Y/N:") != Answer::kYes) return RefuseSave(ed, kChanged);
       agreed = onDisk;
@@ -96,6 +102,20 @@ SaveOutcome SavePage(Editor& ed) {
 }
 
 }  // namespace
+
+Refusal DeviceWriteAllowed(Editor& ed) {
+  if (ed.State.InUseDeviceAgreed) return std::nullopt;
+  const Refusal use = DeviceInUse(ed.File);
+  if (!use) return std::nullopt;
+  // The question keeps its answer on row 23: the reason gives way first.
+  constexpr std::string_view kWriteAnyway = ". Write anyway? Y/N:";
+  const std::string reason = ToScreenText(*use).substr(0, kQuestionWidth - kWriteAnyway.size());
+  if (ed.Ask("\a" + reason + std::string(kWriteAnyway)) != Answer::kYes) {
+    return "Nothing was written: " + reason.substr(0, kQuestionWidth - 22) + ".";
+  }
+  ed.State.InUseDeviceAgreed = true;
+  return std::nullopt;
+}
 
 bool PageChanged(const EditorState& s) { return s.PageBuffer != s.DiskPage; }
 

@@ -2,6 +2,7 @@
 #pragma once
 // Leaving a changed page: the question whether to save it, and the write in place.
 #include "core/editor.h"
+#include "core/refusal.h"
 
 namespace quor {
 
@@ -17,5 +18,10 @@ enum class SaveOutcome {
 // Run by GoToPage before it replaces the page in memory; unless it gives kGoOn
 // nothing may be loaded and the edits stay as they are.
 SaveOutcome OfferSave(Editor& ed);
+
+// Before a write to a block device that is mounted or in use, the question
+// "/dev/sdb1 is mounted at /mnt/disk. Write anyway? Y/N:", until the user
+// says Y once in the run; the notice that nothing was written where not.
+Refusal DeviceWriteAllowed(Editor& ed);
 
 }  // namespace quor

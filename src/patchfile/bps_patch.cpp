@@ -131,8 +131,24 @@ class TargetBuilder {
   }
 
   // A copy that overlaps its own end repeats what it has written: it goes in
-  // pieces that each read only bytes already built.
+  // pieces that each read only bytes already built. Where the distance back
+  // is short (a run of one byte is a copy from one byte back), the bytes it
+  // repeats are read once and laid out piece by piece.
   bool CopyTarget(int64_t at, int64_t from, int64_t count) {
+    const int64_t period = at - from;
+    if (period < count && period < static_cast<int64_t>(kPiece) / 2) {
+      std::vector<uint8_t> repeated(static_cast<size_t>(period));
+      if (!ReadTarget(from, repeated)) return false;
+      for (int64_t done = 0; done < count;) {
+        const size_t size = static_cast<size_t>(std::min<int64_t>(count - done, kPiece));
+        for (size_t k = 0; k < size; ++k) {
+          other_[k] = repeated[static_cast<size_t>((done + static_cast<int64_t>(k)) % period)];
+        }
+        if (!PutPiece(at + done, {other_.data(), size})) return false;
+        done += static_cast<int64_t>(size);
+      }
+      return true;
+    }
     for (; count > 0;) {
       const size_t size = static_cast<size_t>(std::min<int64_t>({count, kPiece, at - from}));
       if (!ReadTarget(from, {other_.data(), size}) || !PutPiece(at, {other_.data(), size})) return false;

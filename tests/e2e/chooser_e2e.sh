@@ -39,7 +39,7 @@ root_listed() { [ "$(pane_row 4 | cut -c14-15)" = "/ " ]; }
 eventually "F10 c did not list the root" root_listed
 escape
 expect_exit 0
-expect_stderr "Usage: QUOR <filename>"
+expect_stderr "quor: Usage: QUOR <filename>"
 expect_restored
 
 # A pattern lists the directories and the matching files only; the jump key

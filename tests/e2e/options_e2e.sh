@@ -17,14 +17,17 @@ run_plain() {
 
 usage="Usage: quor [-r] [-c OTHER] [-a EXPR] [--base=ADDR] [--no-journal]
             [--] [FILE | DIRECTORY | PATTERN]
-       quor --history | --revert[=N] | --patch | --markers [--] FILE"
+       quor --history | --revert[=N] [--force] | --markers [--] FILE
+       quor --patch [--format=xxd|ips|bps] [--] FILE
+       quor --set OFFSET=HEX... | --apply PATCH [--expect OFFSET=HEX...]
+            [--dry-run] [--force] [--] FILE"
 
 # Help and version go to standard output and need no terminal.
 for opt in --help -h; do
   run_plain "$opt"
   [ "$rc" = 0 ] || fail "$opt: exit code $rc"
   [ -z "$err" ] || fail "$opt wrote on standard error: $err"
-  [ "$(head -n 3 <<<"$out")" = "$usage" ] || fail "$opt does not begin with the usage lines"
+  [ "$(head -n 6 <<<"$out")" = "$usage" ] || fail "$opt does not begin with the usage lines"
   grep -qF "Shift-F7  search for hex bytes" <<<"$out" || fail "$opt lacks the keys"
 done
 for opt in --version -V; do
@@ -82,9 +85,9 @@ keys y
 expect_exit 0
 [ "$(cat "$E2E_TMP/data.bin")" = ABCDEFGH ] || fail "view-only changed the file"
 
-# A file that cannot be written: without -r the reason and the way out on
-# standard error and exit code 1; with -r it is viewed. Root may write anything,
-# so these run as an ordinary user where the script is root.
+# A file that cannot be written opens view-only, with the reason on row 23,
+# with or without -r. Root may write anything, so these run as an ordinary
+# user where the script is root.
 printf 'readonly' > "$E2E_TMP/ro.bin"
 chmod 0444 "$E2E_TMP/ro.bin"
 chmod 0755 "$E2E_TMP"
@@ -97,9 +100,12 @@ if [ "$(id -u)" = 0 ]; then
   QUOR=$E2E_TMP/as-nobody
 fi
 start_quor ro.bin
-expect_exit 1
-expect_stderr "Could not open $E2E_TMP/ro.bin: Permission denied (quor -r views it)"
-expect_restored
+wait_for "Opened for viewing only: it cannot be written (Permission denied)."
+wait_for "VIEW ONLY"
+keys F10
+wait_for "Really Quit"
+keys y
+expect_exit 0
 start_quor -r ro.bin
 wait_for "VIEW ONLY"
 keys F10

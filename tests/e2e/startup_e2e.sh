@@ -9,13 +9,13 @@ start_quor
 wait_for "┌"   # the browser's box
 escape
 expect_exit 0
-expect_stderr "Usage: QUOR <filename>"
+expect_stderr "quor: Usage: QUOR <filename>"
 expect_restored
 
 # A missing file cannot be opened.
 start_quor "$E2E_TMP/missing.bin"
 expect_exit 1
-expect_stderr "Could not open $E2E_TMP/missing.bin"
+expect_stderr "quor: Could not open $E2E_TMP/missing.bin"
 expect_restored
 
 # A directory is browsed, not opened.
@@ -23,7 +23,7 @@ start_quor "$E2E_TMP"
 wait_for "F10:Drive"
 escape
 expect_exit 0
-expect_stderr "Usage: QUOR <filename>"
+expect_stderr "quor: Usage: QUOR <filename>"
 expect_restored
 
 # A listed directory that has gone meanwhile stops the program with the runtime
@@ -62,6 +62,13 @@ grep -qF "^C" "$E2E_TMP/stderr" && fail "SIGTERM wrote ^C"
 # writer's broken pipe would fail the check.
 [ "$("$QUOR" --version)" = "Quorlin 1.02" ] || fail "--version"
 grep -q "Usage: QUOR <filename>" <<<"$("$QUOR" --help)" || fail "--help"
-if "$QUOR" data.bin </dev/null >/dev/null 2>"$E2E_TMP/notty"; then fail "ran without a terminal"; fi
-grep -q "terminal" "$E2E_TMP/notty" || fail "no message without a terminal"
+if "$QUOR" "$E2E_TMP/data.bin" </dev/null >/dev/null 2>"$E2E_TMP/notty"; then fail "ran without a terminal"; fi
+[ "$(cat "$E2E_TMP/notty")" = "quor: standard input and output must be a terminal" ] ||
+  fail "no message without a terminal: $(cat "$E2E_TMP/notty")"
+# A missing file is said to be missing, terminal or not.
+rc=0
+"$QUOR" "$E2E_TMP/missing.bin" </dev/null >/dev/null 2>"$E2E_TMP/notty" || rc=$?
+[ "$rc" = 1 ] || fail "a missing file without a terminal: exit code $rc"
+[ "$(cat "$E2E_TMP/notty")" = "quor: Could not open $E2E_TMP/missing.bin: No such file or directory" ] ||
+  fail "a missing file without a terminal: $(cat "$E2E_TMP/notty")"
 exit 0

@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: MIT
-// --patch: the net change the journal records, as lines that `xxd -r` applies.
-// Each byte's first value from before and the last one written over it are
-// found a stretch of the file at a time: every record's bytes are read where
-// they are kept (the record, or a range's undo file) and never all held.
+// --patch: the net change the journal records, as lines that `xxd -r` applies,
+// or as an IPS or BPS patch. Each byte's first value from before and the last
+// one written over it are found a stretch of the file at a time: every
+// record's bytes are read where they are kept (the record, or a range's undo
+// file), and xxd lines go out as they come.
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "patchfile/bps_patch.h"
+#include "patchfile/ips_patch.h"
+#include "patchfile/xxd_lines.h"
+#include "pagefile/range_write.h"
 #include "features/journal/journal_commands.h"
 #include "features/journal/journal_store.h"
 #include "features/journal/range_frames.h"
@@ -20,38 +31,113 @@
 namespace quor {
 namespace {
 
-// Lines of xxd's form ("00000102: 4142 43"), at most 16 bytes each; a line
-// begins wherever the changed bytes are not next to one another.
-class PatchLines {
+// The net change as runs of changed bytes, each byte's first value from
+// before and last one written. Xxd lines go out as the runs come, a stretch
+// at a time: a run's lines are cut at 16 bytes from its start, so a part of
+// it whole lines long can go before the rest. IPS reaches 16 MiB at most and
+// BPS needs the whole change for its checksums: their runs are held.
+class ChangeSink {
  public:
-  explicit PatchLines(std::ostream& out) : out_(out) {}
-  ~PatchLines() { End(); }
-  PatchLines(const PatchLines&) = delete;
-  PatchLines& operator=(const PatchLines&) = delete;
+  ChangeSink(PatchKind form, std::ostream& out) : form_(form), out_(out) {}
 
-  void Add(int64_t offset, uint8_t byte) {
-    if (count_ == 16 || (count_ > 0 && offset != next_)) End();
-    char text[32];
-    if (count_ == 0) {
-      std::snprintf(text, sizeof text, "%08llx:", static_cast<unsigned long long>(offset));
-      line_ = text;
+  // A byte whose value from before is not known (a fill kept without its
+  // bytes from before) counts as changed.
+  void Add(int64_t offset, std::optional<uint8_t> before, uint8_t after) {
+    // One byte past what IPS addresses is enough for its refusal; the rest need not be held.
+    if (form_ == PatchKind::kIps && pastIps_) return;
+    pastIps_ = offset >= kIpsReach;
+    if (!runs_.empty() && runs_.back().Offset + static_cast<int64_t>(runs_.back().New.size()) == offset) {
+      runs_.back().Old.push_back(before.value_or(static_cast<uint8_t>(~after)));
+      runs_.back().New.push_back(after);
+    } else {
+      runs_.push_back({offset, {before.value_or(static_cast<uint8_t>(~after))}, {after}});
     }
-    std::snprintf(text, sizeof text, "%s%02x", count_ % 2 == 0 ? " " : "", byte);
-    line_ += text;
-    ++count_;
-    next_ = offset + 1;
+    unknownBefore_ = unknownBefore_ || !before;
+    if (form_ == PatchKind::kXxd && ++held_ >= kHeld) FlushWholeLines();
+  }
+
+  // The patch's end, of a file of `length` bytes that file reads (as it is
+  // now); the reason where this form cannot hold the change.
+  Refusal Finish(const PageFile& file, int64_t length) {
+    switch (form_) {
+      case PatchKind::kXxd: return Put(WriteXxdLines(runs_));
+      case PatchKind::kIps: return Put(WriteIps(runs_, FileReader(file)));
+      case PatchKind::kBps: break;
+    }
+    if (unknownBefore_) {
+      return "a fill was kept without the bytes from before it, so the original's CRC-32 is not known";
+    }
+    // The original can no longer be read: its CRC-32 comes from the file as it
+    // is now with the journal's new bytes in their places (the target's), and
+    // the changed bytes' old and new values across it.
+    uint32_t target = 0;
+    if (const int error = TargetCrc(file, length, target); error != 0) {
+      return "the file could not be read for its CRC-32: " + std::string(std::strerror(error));
+    }
+    return Put(WriteBps(runs_, length, Crc32AcrossChanges(target, runs_, length), target));
   }
 
  private:
-  void End() {
-    if (count_ > 0) out_ << line_ << "\n";
-    count_ = 0;
+  static constexpr size_t kHeld = size_t{1} << 20;
+  static constexpr int64_t kIpsReach = int64_t{1} << 24;
+
+  static ReadBytes FileReader(const PageFile& file) {
+    return [&file](int64_t offset, std::span<uint8_t> into) { return ReadBytesAt(file, offset, into); };
   }
 
+  // The CRC-32 of the file read a piece at a time, the runs' new bytes laid over it.
+  int TargetCrc(const PageFile& file, int64_t length, uint32_t& crc) const {
+    const ReadBytes read = FileReader(file);
+    constexpr size_t kPiece = size_t{1} << 18;
+    std::vector<uint8_t> piece(kPiece);
+    uLong sum = crc32_z(0, nullptr, 0);
+    size_t run = 0;
+    for (int64_t at = 0; at < length; at += static_cast<int64_t>(kPiece)) {
+      const auto count = static_cast<size_t>(std::min<int64_t>(length - at, kPiece));
+      if (const int error = read(at, {piece.data(), count}); error != 0) return error;
+      const int64_t to = at + static_cast<int64_t>(count);
+      while (run < runs_.size() && runs_[run].Offset + static_cast<int64_t>(runs_[run].New.size()) <= at) ++run;
+      for (size_t k = run; k < runs_.size() && runs_[k].Offset < to; ++k) {
+        const ChangeRun& r = runs_[k];
+        const int64_t begin = std::max(at, r.Offset), end = std::min(to, r.Offset + static_cast<int64_t>(r.New.size()));
+        std::copy(r.New.begin() + (begin - r.Offset), r.New.begin() + (end - r.Offset), piece.begin() + (begin - at));
+      }
+      sum = crc32_z(sum, piece.data(), count);
+    }
+    crc = static_cast<uint32_t>(sum);
+    return 0;
+  }
+
+  // Every run but the last, and of the last its whole lines.
+  void FlushWholeLines() {
+    ChangeRun last = std::move(runs_.back());
+    runs_.pop_back();
+    const size_t whole = last.New.size() / 16 * 16;
+    if (whole > 0) {
+      runs_.push_back({last.Offset, {last.Old.begin(), last.Old.begin() + static_cast<std::ptrdiff_t>(whole)},
+                       {last.New.begin(), last.New.begin() + static_cast<std::ptrdiff_t>(whole)}});
+      last.Offset += static_cast<int64_t>(whole);
+      last.Old.erase(last.Old.begin(), last.Old.begin() + static_cast<std::ptrdiff_t>(whole));
+      last.New.erase(last.New.begin(), last.New.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
+    Put(WriteXxdLines(runs_));
+    runs_.clear();
+    if (!last.New.empty()) runs_.push_back(std::move(last));
+    held_ = runs_.empty() ? 0 : runs_.back().New.size();
+  }
+
+  Refusal Put(const PatchBytes& patch) {
+    if (!patch.Bytes) return patch.Refusal;
+    out_ << *patch.Bytes;
+    return std::nullopt;
+  }
+
+  const PatchKind form_;
   std::ostream& out_;
-  std::string line_;
-  int count_ = 0;
-  int64_t next_ = 0;
+  std::vector<ChangeRun> runs_;
+  size_t held_ = 0;
+  bool unknownBefore_ = false;
+  bool pastIps_ = false;
 };
 
 // A stretch of the file that one written record covers, and where its bytes
@@ -121,7 +207,7 @@ class NetChange {
     return whole;
   }
 
-  void Print(std::ostream& out) const {
+  void Print(ChangeSink& lines) const {
     // Where each stretch begins and ends; between two such points the same records cover every byte.
     std::vector<std::pair<int64_t, size_t>> starts, ends;
     for (size_t k = 0; k < stretches_.size(); ++k) {
@@ -132,7 +218,6 @@ class NetChange {
     std::sort(ends.begin(), ends.end());
     std::set<std::pair<size_t, size_t>> covering;  // by order, then stretch
     const auto key = [this](size_t k) { return std::pair{stretches_[k].Order, k}; };
-    PatchLines lines(out);
     size_t s = 0, e = 0;
     while (e < ends.size()) {
       const int64_t at = s < starts.size() ? std::min(starts[s].first, ends[e].first) : ends[e].first;
@@ -196,7 +281,7 @@ class NetChange {
     return false;
   }
 
-  void Emit(const Stretch& first, const Stretch& last, int64_t from, int64_t to, PatchLines& lines) const {
+  void Emit(const Stretch& first, const Stretch& last, int64_t from, int64_t to, ChangeSink& lines) const {
     constexpr size_t kStep = size_t{1} << 16;
     std::vector<uint8_t> before(kStep), after(kStep);
     for (int64_t at = from; at < to; at += static_cast<int64_t>(kStep)) {
@@ -207,7 +292,12 @@ class NetChange {
         return;
       }
       for (size_t k = 0; k < count; ++k) {
-        if (first.Fill != nullptr || before[k] != after[k]) lines.Add(at + static_cast<int64_t>(k), after[k]);
+        const int64_t offset = at + static_cast<int64_t>(k);
+        if (first.Fill != nullptr) {
+          lines.Add(offset, std::nullopt, after[k]);
+        } else if (before[k] != after[k]) {
+          lines.Add(offset, before[k], after[k]);
+        }
       }
     }
   }
@@ -236,6 +326,10 @@ class NetChange {
 }  // namespace
 
 int PrintPatch(const std::string& path, std::ostream& out, std::ostream& err) {
+  return PrintPatch(path, PatchKind::kXxd, out, err);
+}
+
+int PrintPatch(const std::string& path, PatchKind form, std::ostream& out, std::ostream& err) {
   SavedChanges changes;
   if (!LoadedForReading(path, changes, err)) return 1;
   if (changes.Journal.Records.empty()) {
@@ -244,9 +338,27 @@ int PrintPatch(const std::string& path, std::ostream& out, std::ostream& err) {
   }
   NetChange net(changes, err);
   const bool whole = net.Gather();
-  net.Print(out);
-  if (net.Failed())
+  // A binary patch is whole or none: its bytes are made before any goes out.
+  std::ostringstream held;
+  std::ostream& to = form == PatchKind::kXxd ? out : held;
+  ChangeSink sink(form, to);
+  net.Print(sink);
+  if (net.Failed()) {
     err << "quor: an undo file of " << PathText(path) << " could not be read: the patch is cut short.\n";
+    if (form != PatchKind::kXxd) return 1;
+  }
+  int64_t length = 0;
+  int error = changes.File.IsOpen() ? changes.File.Length(length) : changes.OpenError;
+  if (error != 0 && form != PatchKind::kXxd) {
+    err << "quor: " << PathText(path) << " cannot be read: " << OpenErrorText(error) << ".\n";
+    return 1;
+  }
+  if (const Refusal why = sink.Finish(changes.File, length)) {
+    err << "quor: no " << (form == PatchKind::kIps ? "IPS" : "BPS") << " patch of " << PathText(path) << ": "
+        << *why << ".\n";
+    return 1;
+  }
+  if (form != PatchKind::kXxd) out << held.str();
   return whole && !net.Failed() ? 0 : 1;
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/cp437.h"
+#include "pagefile/device_use.h"
 #include "pagefile/range_write.h"
 #include "features/journal/journal_commands.h"
 #include "features/journal/journal_store.h"
@@ -80,18 +82,6 @@ void Overlay(const std::vector<Undo>& planned, int64_t from, size_t count, uint8
       frames.Before(run, begin, static_cast<size_t>(end - begin), bytes + (begin - from));
     }
   }
-}
-
-int ReadFile(const PageFile& file, int64_t from, size_t count, uint8_t* bytes) {
-  for (size_t got = 0; got < count;) {
-    const ssize_t n =
-        ::pread(file.Descriptor(), bytes + got, count - got, static_cast<off_t>(from + static_cast<int64_t>(got)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    got += static_cast<size_t>(n);
-  }
-  return 0;
 }
 
 // Whether every byte of `now` is the run's old or new value there.
@@ -175,7 +165,7 @@ Refusal PlanRange(const std::string& path, const SavedChanges& changes, const Jo
   std::vector<uint8_t> now, old, fresh;
   for (const FrameRef& run : undo.Range->Frames.Runs()) {
     now.resize(run.Count);
-    if (const int error = ReadFile(changes.File, run.Offset, run.Count, now.data()); error != 0) {
+    if (const int error = ReadBytesAt(changes.File, run.Offset, {now.data(), run.Count}); error != 0) {
       return which + RangePlace("read", run.Offset) + ": " + std::strerror(error) + kUnchanged;
     }
     Overlay(planned, run.Offset, run.Count, now.data());
@@ -266,7 +256,15 @@ Refusal Write(const std::string& path, const SavedChanges& changes, const Undo& 
   WriteResult done;
   if (range) {
     const UndoSource source(undo.Range->Frames);
-    done = WriteRange(changes.File, path, Covered(undo.Range->Frames, save), source, nullptr, {});
+    // Runs far apart (a patch's) are written each with its neighbours, not with all between.
+    const ByteRange covered = Covered(undo.Range->Frames, save);
+    std::vector<ByteRange> runs;
+    for (const FrameRef& run : undo.Range->Frames.Runs()) runs.push_back({run.Offset, run.End() - run.Offset});
+    for (const ByteRange& stretch : JoinNear(runs)) {
+      done = WriteRange(changes.File, path, stretch, source, nullptr, {});
+      done.Done += stretch.Offset - covered.Offset;
+      if (done.What != WriteResult::Outcome::kWritten) break;
+    }
     JournalRecord mark = RangeMarkOf(record, done.What == WriteResult::Outcome::kWritten ? save.Length : done.Done);
     AppendRecord(mark);  // evidence only: an undo without it is made again
   } else {
@@ -283,7 +281,7 @@ std::string Saves(size_t count) { return std::to_string(count) + (count == 1 ? "
 
 }  // namespace
 
-int RevertSaves(const std::string& path, int count, std::ostream& out, std::ostream& err) {
+int RevertSaves(const std::string& path, int count, std::ostream& out, std::ostream& err, bool force) {
   SavedChanges changes;
   LoadSavedChanges(path, PageFile::Access::kReadWrite, changes);
   const auto refused = [&err](const std::string& why) {
@@ -302,6 +300,16 @@ int RevertSaves(const std::string& path, int count, std::ostream& out, std::ostr
   if (changes.OpenError != 0) {
     return refused(Which(*saves.front()) + "cannot open " + PathText(path) + ": " + OpenErrorText(changes.OpenError) +
                    ".\n");
+  }
+  if (!force) {
+    if (const Refusal use = DeviceInUse(changes.File)) {
+      return refused(Which(*saves.front()) + ScreenTextForLocale(ToScreenText(*use)) + " (--force writes anyway)" +
+                     kUnchanged);
+    }
+  }
+  // The checks below must read the device's bytes, not a cache older than them.
+  if (const int error = DropDeviceCache(changes.File); error != 0) {
+    return refused(Which(*saves.front()) + "flush of the device's cache: " + std::strerror(error) + kUnchanged);
   }
   std::vector<Undo> plan;
   if (const Refusal why = Plan(path, changes, saves, plan)) return refused(*why);

@@ -31,6 +31,8 @@ class RangeEntry : public FrameKeeper {
   Refusal Durable() override;
   // Marks the record with how far the write went, once it was made durable.
   void Ended(const WriteResult& result);
+  // The entry's number in the journal once it is there, or 0.
+  uint64_t Sequence() const { return appended_ ? record_.Sequence : 0; }
 
  private:
   Refusal ToUndoFile();
