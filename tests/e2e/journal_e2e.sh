@@ -32,14 +32,6 @@ folder="$XDG_STATE_HOME/quorlin"
 journal=$(ls "$folder")
 [ "$(stat -c %a "$folder/$journal")" = 600 ] || fail "the journal is $(stat -c %a "$folder/$journal")"
 
-# run ARGS...: quor in the file's folder, as a script would run it; sets rc.
-run() {
-  set +e
-  (cd "$E2E_TMP" && "$QUOR" "$@" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err")
-  rc=$?
-  set -e
-}
-
 run --history disk.img
 [ "$rc" = 0 ] || fail "--history: exit code $rc: $(cat "$E2E_TMP/err")"
 grep -q "^#2  .*  0x00000080 (128)  0x82: .. → 5A$" "$E2E_TMP/out" || fail "--history: $(cat "$E2E_TMP/out")"

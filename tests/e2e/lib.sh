@@ -128,6 +128,15 @@ expect_exit() {
   [ "$rc" = "$1" ] || fail "exit code $rc, expected $1"
 }
 
+# run ARGS...: quor without a terminal in the test's folder, as a script would
+# run it; its output in $E2E_TMP/out and err, its exit code in rc.
+run() {
+  set +e
+  (cd "$E2E_TMP" && "$QUOR" "$@" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err")
+  rc=$?
+  set -e
+}
+
 expect_stderr() {
   grep -qF -- "$1" "$E2E_TMP/stderr" || fail "stderr lacks: $1"
 }

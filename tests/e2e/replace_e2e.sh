@@ -47,12 +47,6 @@ differ=$(differing)
 [ "$differ" = $((count - 1)) ] || fail "$differ bytes differ, expected $((count - 1))"
 [ "$(dd if="$E2E_TMP/ls.copy" bs=1 skip="${at[1]}" count=7 status=none)" = "$text" ] || fail "the match answered N changed"
 
-run() {
-  set +e
-  (cd "$E2E_TMP" && "$QUOR" "$@" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err")
-  rc=$?
-  set -e
-}
 run --history ls.copy
 grep -qF 'replace "GLIBC_2" with "GLIBX_2"' "$E2E_TMP/out" || fail "--history: $(cat "$E2E_TMP/out")"
 run --revert ls.copy
