@@ -7,6 +7,7 @@
 #include "checksum/crc32c_kernels.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <nmmintrin.h>
 #endif
 
@@ -83,7 +84,15 @@ uint32_t ByTable(uint32_t raw, const uint8_t* bytes, size_t count) {
 }
 
 #if defined(__x86_64__)
-bool HasInstruction() { return __builtin_cpu_supports("sse4.2"); }
+// Asked with cpuid at the first sum: the compiler's own check would link in a
+// constructor that questions the processor at every start of the program.
+bool HasInstruction() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSE4_2) != 0;
+  }();
+  return has;
+}
 
 // Only this function is built for SSE4.2, and it calls nothing that could be
 // shared with code run on a processor without it.
