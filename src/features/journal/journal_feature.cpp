@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "checksum/zlib_library.h"
 #include "core/cp437.h"
 #include "core/editor.h"
 #include "pagefile/range_write.h"
@@ -57,15 +56,10 @@ WriteVerdict Journal::BeforeWrite(Editor& ed, const FileWrite& write) {
 }
 
 // The entry is made with the first piece's runs; what is looked at here is
-// whether it can be: a journal at all (its folder, and zlib for the records'
-// CRC-32), and room for the undo.
+// whether it can be: a journal at all, and room for the undo.
 WriteVerdict Journal::BeforeRangeWrite(Editor& ed, const FileWrite& write) {
   if (agreedWithout_) return {};
-  std::string why;
-  if (Zlib(why) == nullptr) return WithoutJournal(ed, why);
-  Descriptor dir;
-  std::string where;
-  if (const Refusal problem = OpenStateFolder(true, dir, where)) return WithoutJournal(ed, *problem);
+  if (const Refusal problem = WhyNoJournal()) return WithoutJournal(ed, *problem);
   if (!agreedWithoutUndo_) {
     if (const Refusal room = UndoRoom(write.UndoBytes, UndoLimit)) {
       const std::string reason = ToScreenText(*room).substr(0, kUndoReasonWidth);

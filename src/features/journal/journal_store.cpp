@@ -68,6 +68,15 @@ std::string JournalFolder(std::string& problem) { return StateFolder(problem); }
 
 std::string JournalName(const std::string& key) { return StateFileName(key, ".journal"); }
 
+Refusal WhyNoJournal() {
+  Descriptor dir;
+  std::string where;
+  if (Refusal problem = OpenStateFolder(true, dir, where)) return problem;
+  std::string why;
+  if (Zlib(why) == nullptr) return why;
+  return std::nullopt;
+}
+
 namespace {
 
 // Appends record; left says, when it fails, whether the record may still be in
