@@ -55,23 +55,32 @@ class ZlibMissing : public test::JournalledFile {
   }
 };
 
-// The save's record cannot be made: the question every journal failure asks,
-// with the loader's words, and the answer decides.
-TEST_F(ZlibMissing, ASaveAsksWhetherToGoOnWithoutAJournal) {
+// A write's record cannot be made: the question every journal failure asks,
+// with the loader's words, before a page's save and before a block's fill,
+// and the answer decides.
+TEST_F(ZlibMissing, AWriteAsksWhetherToGoOnWithoutAJournal) {
   const std::string asked = std::string("No journal can be kept (") + kWhy + "). Save anyway? Y/N:";
+  const std::string pageDown = Key("knp");
+  const std::string save = "41" + pageDown, fill = "\x0b" "b" "\x0b" "k" "\x0b" "f" "41\r";
   struct Case {
+    const char* Name;
+    std::string Keys;
+    const char* Confirm;  // the write's own question, answered Y
     const char* Answer;
     const char* Then;  // on row 23 once the answer is taken
-    bool Saved;
-  } cases[] = {{"n", "nothing was written.", false}, {"y", "F1-Help", true}};
-  const std::string pageDown = Key("knp");
+    bool Written;
+  } cases[] = {
+      {"save refused", save, "Save changes?", "n", "nothing was written.", false},
+      {"save", save, "Save changes?", "y", "F1-Help", true},
+      {"fill", fill, "? Y/N:", "y", "1 byte 00000000-00000000 with 41", true},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Answer);
+    SCOPED_TRACE(c.Name);
     dir.Write("f.bin", original);
     test::PtyProcess run = OnATerminal();
     ASSERT_TRUE(run.ReadUntil("F1-Help", kDeadlineMs)) << run.Output();
-    run.Type("41" + pageDown);
-    ASSERT_TRUE(run.ReadUntil("Save changes?", kDeadlineMs)) << run.Output();
+    run.Type(c.Keys);
+    ASSERT_TRUE(run.ReadUntil(c.Confirm, kDeadlineMs)) << run.Output();
     const size_t from = run.Output().size();
     run.Type("y");
     ASSERT_TRUE(run.ReadUntil(asked, kDeadlineMs, from)) << run.Output();
@@ -81,7 +90,7 @@ TEST_F(ZlibMissing, ASaveAsksWhetherToGoOnWithoutAJournal) {
     ASSERT_TRUE(run.ReadUntil(c.Then, kDeadlineMs, answered)) << run.Output();
     run.Hangup();
     ASSERT_TRUE(run.WaitExit(kDeadlineMs)) << "still running:\n" << run.Output();
-    EXPECT_EQ(test::ReadAll(path), c.Saved ? Saved() : original);
+    EXPECT_EQ(test::ReadAll(path), c.Written ? Saved() : original);
     EXPECT_NE(::access(Journal().c_str(), F_OK), 0) << "no journal was made";
   }
 }
