@@ -146,10 +146,10 @@ JournalContents ReadJournal(const std::string& key) {
     return contents;
   }
   contents.Found = true;
-  std::string unloaded;
-  const ZlibLibrary* zlib = Zlib(unloaded);
+  std::string zlibWhy;
+  const ZlibLibrary* zlib = Zlib(zlibWhy);
   if (zlib == nullptr) {
-    contents.Problem = unloaded;
+    contents.Problem = zlibWhy;
     return contents;
   }
   DecodedJournal decoded = DecodeJournal(*zlib, bytes);
