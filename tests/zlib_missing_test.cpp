@@ -6,7 +6,6 @@
 // missing, and no byte changes unless the user agreed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
