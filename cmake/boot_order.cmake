@@ -29,7 +29,7 @@ ${text}  }
 INSERT BEFORE .text;
 SECTIONS
 {
-  .rodata.boot :
+  .rodata.boot ALIGN(CONSTANT (MAXPAGESIZE)) :
   {
 ${rodata}  }
 }

@@ -415,6 +415,10 @@ TEST_F(RenderTest, ColourPairsHoldTheirColours) {
     Open(t.Terminal);
     EXPECT_EQ(palette_, t.Expected);
     if (t.Expected.Mode == ColourMode::kNone) continue;
+    // Each pair is set when its attribute is first drawn.
+    ScreenCells cells{};
+    for (int attr = 0; attr < 256; ++attr) cells[static_cast<size_t>(attr)] = Cell{'A', static_cast<uint8_t>(attr)};
+    Present(cells);
     for (int attr = 0; attr < 256; ++attr) {
       const CursesLook look = LookFor(static_cast<uint8_t>(attr), palette_);
       const PairColours pc = ColoursOfPair(look.Pair, palette_).value();

@@ -43,6 +43,9 @@ SCENARIOS = [
 # Input sections that every object has under the same name: these are named
 # with the object they come from.
 SHARED_NAMES = re.compile(r"^\.(text|rodata)(\.str1\.\d+|\.cst\d+)?$")
+# Sections whose contents the link merges with their like from other sections.
+MERGED = re.compile(r"\.(str\d+\.\d+|cst\d+)$")
+STRING_SUFFIXES = ("", ".str1.1", ".str1.8", ".str4.4", ".str4.8")
 
 
 def run(command):
@@ -154,6 +157,10 @@ def main():
     sections = read_map(link_map)
     # Sections in the order of the first way of starting that touched them, so
     # that the most common start, the first, touches the fewest pages.
+    names = {name for _, _, _, name, _ in sections}
+    by_source = {}
+    for section in sections:
+        by_source.setdefault(section[4], []).append(section)
     kept = {"text": [], "rodata": []}
     with tempfile.TemporaryDirectory() as work:
         image = os.path.join(work, "disk.img")
@@ -162,14 +169,37 @@ def main():
         socket = os.path.join(work, "tmux.socket")
         for name, args, keys in SCENARIOS:
             code, data = traced(quor, work, socket, name, [a.format(image=image) for a in args], keys)
-            for output, addresses, outputs in (("text", code, (".text", ".text.boot")),
-                                               ("rodata", data, (".rodata", ".rodata.boot"))):
-                found = set()
-                for k in touched(sections, addresses, outputs):
-                    _, _, _, section, source = sections[k]
-                    if not section.startswith(".text.startup"):
-                        found.add(pattern(section, source))
-                kept[output] += sorted(found - set(kept[output]))
+            text, rodata = set(), set()
+            for k in touched(sections, code, (".text", ".text.boot")):
+                _, _, _, section, source = sections[k]
+                # The start-up code is placed first anyway (cmake/boot_order.cmake);
+                # its sections are named for no function, its strings for the
+                # initialiser of its object.
+                if section.startswith(".text.startup"):
+                    object_name = re.sub(r"^.*[(/]|\.o\)?$", "", source)
+                    function = f"_GLOBAL__sub_I_{object_name}"
+                else:
+                    text.add(pattern(section, source))
+                    function = section[len(".text."):] if section.startswith(".text.") else None
+                # A function's strings and constants go with it. Identical strings
+                # are merged within an output section, so the copy the trace saw
+                # may be another section's: these are the ones to move.
+                for suffix in STRING_SUFFIXES if function else ():
+                    if f".rodata.{function}{suffix}" in names:
+                        rodata.add(f"*(.rodata.{function}{suffix})")
+                # And the strings of its object that no one function owns.
+                for _, _, output, other, where in by_source.get(source, ()):
+                    if output in (".rodata", ".rodata.boot") and SHARED_NAMES.match(other):
+                        rodata.add(pattern(other, where))
+            for k in touched(sections, data, (".rodata", ".rodata.boot")):
+                _, _, _, section, source = sections[k]
+                # A merged section the trace saw may hold only a copy of what
+                # another section's code uses; of those, only the program's own
+                # are taken (a string of a constant another object uses).
+                if not MERGED.search(section) or "libquorlin.a" in source or source.endswith("main.cpp.o"):
+                    rodata.add(pattern(section, source))
+            kept["text"] += sorted(text - set(kept["text"]))
+            kept["rodata"] += sorted(rodata - set(kept["rodata"]))
     with open(OUTPUT, "w") as f:
         f.write("# The input sections a start touches, put first by cmake/boot_order.cmake: the\n")
         f.write("# output section (text or rodata), then the linker script's words for it.\n")

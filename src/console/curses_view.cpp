@@ -4,6 +4,7 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -13,20 +14,8 @@
 namespace quor {
 namespace {
 
-void PutCell(WINDOW* window, int y, int x, const Cell& cell, bool unicode, const Palette& palette) {
-  const CursesLook look = LookFor(cell.Attr, palette);
-  if (unicode) {
-    const char32_t glyph = Cp437ToUnicode(cell.Code);
-    // Every glyph of the code page is one column wide; should a locale think
-    // otherwise, the fallback keeps the columns in place.
-    if (wcwidth(static_cast<wchar_t>(glyph)) == 1) {
-      const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-      cchar_t wide;
-      setcchar(&wide, text, look.Attrs, look.Pair, nullptr);
-      mvwadd_wch(window, y, x, &wide);
-      return;
-    }
-  }
+// A cell the locale cannot show as its glyph: a line-drawing character or ASCII.
+void PutFallback(WINDOW* window, int y, int x, const Cell& cell, CursesLook look) {
   const FallbackGlyph fallback = FallbackGlyphFor(cell.Code);
   const chtype ch = fallback.Acs ? NCURSES_ACS(fallback.Ch) : static_cast<chtype>(static_cast<unsigned char>(fallback.Ch));
   mvwaddch(window, y, x, ch | look.Attrs | static_cast<chtype>(COLOR_PAIR(look.Pair)));
@@ -46,7 +35,7 @@ CursesView::CursesView(WINDOW* window, int inputFd, bool unicode, Palette palett
   // Erased cells, and those right of and below the screen on a larger
   // terminal, are blanks on black, never in the terminal's own colours.
   if (palette_.FirstPair != 0) {
-    const CursesLook blank = LookFor(kPlainAttr, palette_);
+    const CursesLook blank = Look(kPlainAttr);
     wbkgdset(window_, static_cast<chtype>(' ') | blank.Attrs | static_cast<chtype>(COLOR_PAIR(blank.Pair)));
   }
   // A present must reach the terminal in one write: over a network each write
@@ -72,6 +61,27 @@ void CursesView::Present(const ScreenCells& cells, RowMarks changedRows, int cur
   Show();
 }
 
+CursesLook CursesView::Look(uint8_t attr) {
+  const CursesLook look = LookFor(attr, palette_);
+  const auto pair = static_cast<size_t>(look.Pair);
+  if (pair < pairsSet_.size() && !pairsSet_[pair]) {
+    InitPair(look.Pair, palette_);
+    pairsSet_[pair] = true;
+  }
+  return look;
+}
+
+// Every glyph of the code page is one column wide; should a locale think
+// otherwise, the fallback keeps the columns in place. Asked once a code.
+bool CursesView::ShowsGlyph(uint8_t code) {
+  if (!unicode_) return false;
+  if (!widthAsked_[code]) {
+    widthOne_[code] = wcwidth(static_cast<wchar_t>(Cp437ToUnicode(code))) == 1;
+    widthAsked_[code] = true;
+  }
+  return widthOne_[code];
+}
+
 bool CursesView::TooSmall() const { return getmaxy(window_) < kScreenHeight || getmaxx(window_) < kScreenWidth; }
 
 // On one line where it fits; otherwise the sizes go on a line of their own, so
@@ -81,7 +91,7 @@ void CursesView::ShowTooSmallNotice(int lines, int columns) {
   const std::string sizes = "this one is " + std::to_string(columns) + " x " + std::to_string(lines) + ".";
   std::vector<std::string> rows = {std::string(kTooSmallNotice) + "; " + sizes};
   if (static_cast<int>(rows[0].size()) > columns) rows = {std::string(kTooSmallNotice) + ";", sizes};
-  const CursesLook look = LookFor(kPlainAttr, palette_);
+  const CursesLook look = Look(kPlainAttr);
   wattr_set(window_, look.Attrs, look.Pair, nullptr);
   for (int y = 0; y < std::min(lines, static_cast<int>(rows.size())); ++y) {
     mvwaddnstr(window_, y, 0, rows[static_cast<size_t>(y)].data(), columns);
@@ -104,15 +114,36 @@ void CursesView::Show() {
     pendingRows_ = kAllRows;
     holdsScreen_ = true;
   }
+  // Glyphs go to curses a run of changed cells at a time: one call for the run
+  // is a fraction of the work of one call for each cell.
+  std::array<cchar_t, kScreenWidth> run;
+  int runStart = 0, runLength = 0;
+  const auto flush = [&](int y) {
+    if (runLength > 0) mvwadd_wchnstr(window_, y, runStart, run.data(), runLength);
+    runLength = 0;
+  };
   for (int y = 0; y < kScreenHeight; ++y) {
     if ((pendingRows_ & (RowMarks{1} << y)) == 0) continue;
     for (int x = 0; x < kScreenWidth; ++x) {
       const size_t i = IndexOf(y, x);
-      if (!whole && held_[i] == wanted_[i]) continue;
-      PutCell(window_, y, x, wanted_[i], unicode_, palette_);
-      held_[i] = wanted_[i];
+      const Cell cell = wanted_[i];
+      if (!whole && held_[i] == cell) {
+        flush(y);
+        continue;
+      }
+      const CursesLook look = Look(cell.Attr);
+      if (ShowsGlyph(cell.Code)) {
+        if (runLength == 0) runStart = x;
+        const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.Code)), L'\0'};
+        setcchar(&run[static_cast<size_t>(runLength++)], text, look.Attrs, look.Pair, nullptr);
+      } else {
+        flush(y);
+        PutFallback(window_, y, x, cell, look);
+      }
+      held_[i] = cell;
       ++drawn_;
     }
+    flush(y);
   }
   pendingRows_ = 0;
   const int cursorX = std::clamp(cursorColumn_, 1, kScreenWidth) - 1;

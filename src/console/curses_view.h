@@ -3,6 +3,8 @@
 // The virtual screen on a curses window, and the keys read from it. Works on the
 // current curses screen, whatever terminal it drives, so that tests can run it
 // on a screen of their own.
+#include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +23,7 @@ constexpr std::string_view kTooSmallNotice = "Quorlin needs a terminal of at lea
 constexpr int kKeyWaitMs = 100;
 
 class CursesView {
+
  public:
   // inputFd: what the screen reads keys from. unicode: the locale can show
   // every glyph (UTF-8).
@@ -44,6 +47,9 @@ class CursesView {
   void Show();
   void ShowTooSmallNotice(int lines, int columns);
   bool TooSmall() const;
+  // The look of an attribute byte, its colour pair set on its first use.
+  CursesLook Look(uint8_t attr);
+  bool ShowsGlyph(uint8_t code);
 
   WINDOW* window_;
   bool unicode_;
@@ -59,6 +65,8 @@ class CursesView {
   int cursorRow_ = 1;
   bool gone_ = false;
   int drawn_ = 0;
+  std::bitset<kPairsForSixteen + 1> pairsSet_;
+  std::bitset<256> widthAsked_, widthOne_;  // of each code's glyph, in this locale
 };
 
 }  // namespace quor

@@ -123,11 +123,14 @@ Palette StartColours() {
   if (palette.Mode == ColourMode::kNone) return palette;
   if (palette.FirstPair == 1 && use_default_colors() == ERR) palette.FirstPair = 0;
   if (palette.FirstPair == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  for (int pair = 1; pair < palette.FirstPair + PairsNeeded(palette.Mode); ++pair) {
-    const PairColours colours = *ColoursOfPair(pair, palette);
-    init_pair(static_cast<short>(pair), CursesColour(colours.Foreground), CursesColour(colours.Background));
-  }
   return palette;
+}
+
+void InitPair(short pair, const Palette& palette) {
+  if (pair == 0) return;  // the terminal's own, or set by assume_default_colors
+  if (const std::optional<PairColours> colours = ColoursOfPair(pair, palette)) {
+    init_pair(pair, CursesColour(colours->Foreground), CursesColour(colours->Background));
+  }
 }
 
 }  // namespace quor

@@ -66,7 +66,10 @@ struct FallbackGlyph {
 FallbackGlyph FallbackGlyphFor(uint8_t code);
 
 // Starts the colours of the current curses screen and gives the palette they
-// allow: none when NO_COLOR is set and not empty.
+// allow: none when NO_COLOR is set and not empty. The pairs themselves are set
+// by InitPair, each before its first use: setting all of them at once was a
+// tenth of the start-up's work.
 Palette StartColours();
+void InitPair(short pair, const Palette& palette);
 
 }  // namespace quor

@@ -112,6 +112,12 @@ KeyDecoder::KeyDecoder(WINDOW* window, int inputFd)
     : window_(window), inputFd_(inputFd), shiftF7Code_(KEY_F(ShiftedF1() + 6)) {
   keypad(window_, TRUE);
   set_escdelay(kEscDelayMs);
+}
+
+// At the first read rather than at the start: teaching curses the sequences is
+// a twentieth of the work before the first screen, and no key is read before.
+void KeyDecoder::BindSequences() {
+  bound_ = true;
   // The Linux console names Ctrl-Z its suspend key; in raw mode it is simply the
   // PC's Ctrl-Z, so the byte must come through as typed.
   const char* suspend = tigetstr("kspd");
@@ -201,6 +207,7 @@ bool KeyDecoder::InputGone() {
 }
 
 KeyDecoder::Result KeyDecoder::Next(int waitMs) {
+  if (!bound_) BindSequences();
   const Raw raw = Read(waitMs);
   switch (raw.What) {
     case Raw::Kind::kChar:

@@ -30,8 +30,8 @@ class KeyDecoder {
 
   // Reads from window, whose screen must be the current one (and loaded with
   // extended names, for the modified keys) and reads inputFd. Switches its
-  // keypad on and teaches the screen the sequences common terminals send that
-  // its terminfo entry lacks.
+  // keypad on; before the first key it teaches the screen the sequences common
+  // terminals send that its terminfo entry lacks.
   KeyDecoder(WINDOW* window, int inputFd);
 
   // The next key, waiting at most waitMs for it (0: only what is already there).
@@ -44,6 +44,7 @@ class KeyDecoder {
     int Value = 0;  // a Unicode character or a curses key code
   };
 
+  void BindSequences();
   Raw Read(int waitMs);
   int ReadByte(int waitMs);
   Raw Character(int firstByte);
@@ -65,6 +66,7 @@ class KeyDecoder {
   int failedReads_ = 0;
   // Key codes of this screen that mean a PC key curses has no name for.
   std::vector<std::pair<int, PcKey>> boundCodes_;
+  bool bound_ = false;
 };
 
 }  // namespace quor
