@@ -252,9 +252,9 @@ bool Maps(pid_t pid, std::string_view library) {
   return ReadAll("/proc/" + std::to_string(pid) + "/maps").find(library) != std::string::npos;
 }
 
-// libcrypto is loaded only when a digest is first asked for: a run that never
-// sums a block does not keep it resident.
-TEST(BlockSumValues, LibcryptoIsLoadedOnlyForTheFirstDigest) {
+// zlib and libcrypto are loaded only when a sum is first asked for: a run
+// that never sums a block does not keep them resident.
+TEST(BlockSumValues, ZlibAndLibcryptoAreLoadedOnlyForTheFirstSum) {
   TempDir dir;
   const std::string path = dir.Write("f.bin", std::string(512, 'a'));
   test::PtyProcess::Options options;
@@ -263,10 +263,12 @@ TEST(BlockSumValues, LibcryptoIsLoadedOnlyForTheFirstDigest) {
   test::PtyProcess quor(options);
   ASSERT_TRUE(quor.ReadUntil("F1-Help", 20000)) << quor.Output();
   EXPECT_FALSE(Maps(quor.Pid(), "libcrypto")) << "loaded at start";
+  EXPECT_FALSE(Maps(quor.Pid(), "/libz.so")) << "loaded at start";
   const size_t before = quor.Output().size();
   quor.Type("\x0b" "b" "\x0b" "k" "\x0b" "s");
   ASSERT_TRUE(quor.ReadUntil("SHA-256", 20000, before)) << quor.Output();
   EXPECT_TRUE(Maps(quor.Pid(), "libcrypto"));
+  EXPECT_TRUE(Maps(quor.Pid(), "/libz.so"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "features/journal/journal_record.h"
+#include "support/loaded_zlib.h"
 
 namespace quor {
 namespace {
@@ -61,11 +62,11 @@ TEST(JournalRecord, ReadsBackEveryFieldForAnyPathAndPageLength) {
   for (const auto& [count, path] : std::vector<std::pair<size_t, std::string>>{
            {1, "/f"}, {44, "/a/b c/\xC3\xA9\x01\n.bin"}, {128, longest}, {127, "/QJR1/a name holding the mark"}}) {
     written.push_back(Sample(written.size() + 1, count, path));
-    const std::string one = EncodeRecord(written.back());
+    const std::string one = EncodeRecord(test::LoadedZlib(), written.back());
     EXPECT_EQ(one.size(), kRecordHead + path.size() + 2 * count + kRecordTail);
     bytes += one;
   }
-  const DecodedJournal journal = DecodeJournal(bytes);
+  const DecodedJournal journal = DecodeJournal(test::LoadedZlib(), bytes);
   EXPECT_EQ(journal.DamagedBytes, 0u);
   ASSERT_EQ(journal.Records.size(), written.size());
   for (size_t k = 0; k < written.size(); ++k) ExpectSame(journal.Records[k], written[k]);
@@ -108,9 +109,9 @@ TEST(JournalRecord, TheFormatIsTheseBytes) {
       "\x58\x57\x56\x55\x54\x53\x52\x51\x80\x00\x00\x00\x00\x00\x00\x00"
       "\x08\x07\x06\x05\x04\x03\x02\x01/f\x0C\xD6\x53\xDE",
       78);
-  EXPECT_EQ(EncodeRecord(save), saveBytes);
-  EXPECT_EQ(EncodeRecord(mark), markBytes);
-  const DecodedJournal journal = DecodeJournal(saveBytes + markBytes);
+  EXPECT_EQ(EncodeRecord(test::LoadedZlib(), save), saveBytes);
+  EXPECT_EQ(EncodeRecord(test::LoadedZlib(), mark), markBytes);
+  const DecodedJournal journal = DecodeJournal(test::LoadedZlib(), saveBytes + markBytes);
   EXPECT_EQ(journal.DamagedBytes, 0u);
   ASSERT_EQ(journal.Records.size(), 2u);
   ExpectSame(journal.Records[0], save);
@@ -118,11 +119,11 @@ TEST(JournalRecord, TheFormatIsTheseBytes) {
 }
 
 TEST(JournalRecord, ATornLastRecordIsPassedOverWholeAtEveryLength) {
-  const std::string first = EncodeRecord(Sample(1));
-  const std::string second = EncodeRecord(Sample(2, 128));
+  const std::string first = EncodeRecord(test::LoadedZlib(), Sample(1));
+  const std::string second = EncodeRecord(test::LoadedZlib(), Sample(2, 128));
   // A run killed while it wrote the second record leaves any part of it.
   for (size_t kept = 1; kept < second.size(); ++kept) {
-    const DecodedJournal journal = DecodeJournal(first + second.substr(0, kept));
+    const DecodedJournal journal = DecodeJournal(test::LoadedZlib(), first + second.substr(0, kept));
     ASSERT_EQ(journal.Records.size(), 1u) << kept << " bytes of the second record";
     EXPECT_EQ(journal.Records[0].Sequence, 1u);
     EXPECT_EQ(journal.DamagedBytes, kept);
@@ -132,13 +133,13 @@ TEST(JournalRecord, ATornLastRecordIsPassedOverWholeAtEveryLength) {
 // A record whose bytes changed anywhere after they were written is not a
 // record; the next one is still found, and what was skipped is counted.
 TEST(JournalRecord, ADamagedByteAnywhereLosesOnlyItsRecord) {
-  const std::string first = EncodeRecord(Sample(1));
-  const std::string second = EncodeRecord(Sample(2));
-  const std::string third = EncodeRecord(Sample(3));
+  const std::string first = EncodeRecord(test::LoadedZlib(), Sample(1));
+  const std::string second = EncodeRecord(test::LoadedZlib(), Sample(2));
+  const std::string third = EncodeRecord(test::LoadedZlib(), Sample(3));
   for (size_t at = 0; at < second.size(); ++at) {
     std::string damaged = second;
     damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
-    const DecodedJournal journal = DecodeJournal(first + damaged + third);
+    const DecodedJournal journal = DecodeJournal(test::LoadedZlib(), first + damaged + third);
     ASSERT_EQ(journal.Records.size(), 2u) << "byte " << at;
     EXPECT_EQ(journal.Records[0].Sequence, 1u);
     EXPECT_EQ(journal.Records[1].Sequence, 3u) << "byte " << at;
@@ -147,16 +148,16 @@ TEST(JournalRecord, ADamagedByteAnywhereLosesOnlyItsRecord) {
 }
 
 TEST(JournalRecord, GarbageAndALyingLengthHideNothingAfterThem) {
-  const std::string good = EncodeRecord(Sample(7));
-  std::string lying = EncodeRecord(Sample(6));
+  const std::string good = EncodeRecord(test::LoadedZlib(), Sample(7));
+  std::string lying = EncodeRecord(test::LoadedZlib(), Sample(6));
   lying[4] = static_cast<char>(0xFF);  // a length far past the end
   for (const std::string& before : {std::string("QJR1QJR1 garbage"), lying, std::string(3, '\0')}) {
-    const DecodedJournal journal = DecodeJournal(before + good);
+    const DecodedJournal journal = DecodeJournal(test::LoadedZlib(), before + good);
     ASSERT_EQ(journal.Records.size(), 1u);
     EXPECT_EQ(journal.Records[0].Sequence, 7u);
     EXPECT_EQ(journal.DamagedBytes, before.size());
   }
-  EXPECT_TRUE(DecodeJournal("").Records.empty());
+  EXPECT_TRUE(DecodeJournal(test::LoadedZlib(), "").Records.empty());
 }
 
 // A range's record: its own fields read back, a page's record beside it still
@@ -174,22 +175,23 @@ JournalRecord RangeSample(uint64_t sequence) {
 }
 
 TEST(JournalRecord, ARangeReadsBackBesidePagesAndTornOrDamagedIsPassedOver) {
-  const std::string page = EncodeRecord(Sample(1));
+  const std::string page = EncodeRecord(test::LoadedZlib(), Sample(1));
   const JournalRecord range = RangeSample(2);
-  const std::string encoded = EncodeRecord(range);
-  const DecodedJournal journal = DecodeJournal(page + encoded + page);
+  const std::string encoded = EncodeRecord(test::LoadedZlib(), range);
+  const DecodedJournal journal = DecodeJournal(test::LoadedZlib(), page + encoded + page);
   ASSERT_EQ(journal.Records.size(), 3u);
   EXPECT_EQ(journal.DamagedBytes, 0u);
   const JournalRecord& back = journal.Records[1];
   ExpectSame(back, range);
   EXPECT_EQ(RecordDamage(back), std::nullopt);
   for (size_t kept = 1; kept < encoded.size(); ++kept) {
-    ASSERT_EQ(DecodeJournal(page + encoded.substr(0, kept)).Records.size(), 1u) << kept << " bytes kept";
+    ASSERT_EQ(DecodeJournal(test::LoadedZlib(), page + encoded.substr(0, kept)).Records.size(), 1u)
+        << kept << " bytes kept";
   }
   for (size_t at = 0; at < encoded.size(); ++at) {
     std::string damaged = encoded;
     damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
-    const DecodedJournal read = DecodeJournal(page + damaged + page);
+    const DecodedJournal read = DecodeJournal(test::LoadedZlib(), page + damaged + page);
     ASSERT_EQ(read.Records.size(), 2u) << "byte " << at;
     EXPECT_EQ(read.DamagedBytes, encoded.size()) << "byte " << at;
   }
@@ -206,7 +208,7 @@ TEST(JournalRecord, ARangeNoSaveCouldHaveWrittenIsDamage) {
     SCOPED_TRACE(name);
     JournalRecord r = RangeSample(1);
     change(r);
-    const DecodedJournal journal = DecodeJournal(EncodeRecord(r));
+    const DecodedJournal journal = DecodeJournal(test::LoadedZlib(), EncodeRecord(test::LoadedZlib(), r));
     ASSERT_EQ(journal.Records.size(), 1u) << "intact";
     EXPECT_NE(RecordDamage(journal.Records[0]), std::nullopt);
   }

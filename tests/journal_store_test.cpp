@@ -24,6 +24,7 @@
 #include "support/file_locks.h"
 #include "support/in_child.h"
 #include "support/in_directory.h"
+#include "support/loaded_zlib.h"
 #include "support/scoped_env.h"
 #include "support/session.h"
 #include "support/temp_files.h"
@@ -248,9 +249,9 @@ TEST(JournalSize, TheEditorsJournalStaysBelowItsLimit) {
   r.Path = path;
   r.Before.assign(128, 1);
   r.After.assign(128, 2);
-  while (bytes.size() + EncodeRecord(r).size() <= kJournalLimit - 100) {
+  while (bytes.size() + EncodeRecord(test::LoadedZlib(), r).size() <= kJournalLimit - 100) {
     ++r.Sequence;
-    bytes += EncodeRecord(r);
+    bytes += EncodeRecord(test::LoadedZlib(), r);
   }
   {
     std::ofstream out(journal, std::ios::binary);
@@ -283,9 +284,9 @@ class FullJournal : public JournalPlace {
     r.Offset = 128;
     r.Before.assign(128, 1);
     r.After.assign(128, 2);
-    while (bytes.size() + EncodeRecord(r).size() <= kJournalLimit - 100) {
+    while (bytes.size() + EncodeRecord(test::LoadedZlib(), r).size() <= kJournalLimit - 100) {
       ++r.Sequence;
-      bytes += EncodeRecord(r);
+      bytes += EncodeRecord(test::LoadedZlib(), r);
     }
     std::ofstream(Journal(), std::ios::binary) << bytes;
     ASSERT_EQ(::chmod(Journal().c_str(), 0600), 0);
@@ -400,7 +401,7 @@ TEST(JournalAppend, AJournalPutInPlaceMeanwhileGetsTheRecord) {
   JournalRecord rewritten = PageRecord(path, 7);
   rewritten.Sequence = 7;
   const std::string fresh = journal + ".other";
-  std::ofstream(fresh, std::ios::binary) << EncodeRecord(rewritten);
+  std::ofstream(fresh, std::ios::binary) << EncodeRecord(test::LoadedZlib(), rewritten);
   ASSERT_EQ(::chmod(fresh.c_str(), 0600), 0);
   ASSERT_EQ(::rename(fresh.c_str(), journal.c_str()), 0);
   other.Release();

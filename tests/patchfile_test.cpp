@@ -13,6 +13,7 @@
 #include "patchfile/patch_kind.h"
 #include "patchfile/xxd_lines.h"
 #include "patchfile_support.h"
+#include "support/loaded_zlib.h"
 #include "support/temp_files.h"
 
 namespace quor {
@@ -346,8 +347,8 @@ TEST(Bps, TheChecksumAcrossTheChangesIsTheOtherFiles) {
   const Bytes target = ChangedCopy(source, 16);
   for (const size_t gap : {1, 40}) {
     const std::vector<ChangeRun> runs = RunsBetween(source, target, gap);
-    EXPECT_EQ(Crc32AcrossChanges(Crc32Of(source), runs, 50000), Crc32Of(target));
-    EXPECT_EQ(Crc32AcrossChanges(Crc32Of(target), runs, 50000), Crc32Of(source));
+    EXPECT_EQ(Crc32AcrossChanges(test::LoadedZlib(), Crc32Of(source), runs, 50000), Crc32Of(target));
+    EXPECT_EQ(Crc32AcrossChanges(test::LoadedZlib(), Crc32Of(target), runs, 50000), Crc32Of(source));
   }
   const std::vector<ChangeRun> runs = RunsBetween(source, target);
   const PatchBytes wrong = WriteBps(runs, 50000, Crc32Of(source), Crc32Of(source));

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "checksum/sum_accumulator.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "checksum/crc32c.h"
 #include "checksum/crypto_library.h"
+#include "checksum/zlib_library.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,21 +26,21 @@ constexpr uint64_t kLargestStep = static_cast<uint64_t>(std::numeric_limits<z_of
 // zlib's CRC-32 after count zero bytes: the register (the value inverted) is
 // multiplied by x^(8 count) mod P, which is what crc32_combine() does to its
 // first value when the second is 0.
-uint32_t Crc32Zeros(uint32_t crc, uint64_t count) {
+uint32_t Crc32Zeros(const ZlibLibrary& z, uint32_t crc, uint64_t count) {
   uLong raw = ~crc & 0xFFFFFFFFul;
   for (; count > 0;) {
     const uint64_t step = std::min(count, kLargestStep);
-    raw = crc32_combine(raw, 0, static_cast<z_off_t>(step));
+    raw = z.Crc32Combine(raw, 0, static_cast<z_off_t>(step));
     count -= step;
   }
   return ~static_cast<uint32_t>(raw);
 }
 
 // Adler-32 of count zero bytes alone is A = 1, B = count (mod 65521).
-uint32_t Adler32Zeros(uint32_t adler, uint64_t count) {
+uint32_t Adler32Zeros(const ZlibLibrary& z, uint32_t adler, uint64_t count) {
   for (; count > 0;) {
     const uint64_t step = std::min(count, kLargestStep);
-    adler = static_cast<uint32_t>(adler32_combine(adler, (step % 65521) << 16 | 1, static_cast<z_off_t>(step)));
+    adler = static_cast<uint32_t>(z.Adler32Combine(adler, (step % 65521) << 16 | 1, static_cast<z_off_t>(step)));
     count -= step;
   }
   return adler;
@@ -104,6 +103,13 @@ SumAccumulator::SumAccumulator(SumSet wanted)
     : wanted_(wanted),
       byteSums_(wanted.Has(Sum::kSum8) || wanted.Has(Sum::kSum8Neg) || wanted.Has(Sum::kSum16) ||
                 wanted.Has(Sum::kSum16Neg) || wanted.Has(Sum::kSum32) || wanted.Has(Sum::kSum32Neg)) {
+  std::string zlibWhy;
+  if (wanted_.Has(Sum::kCrc32) || wanted_.Has(Sum::kAdler32)) zlib_ = Zlib(zlibWhy);
+  for (const Sum kind : {Sum::kCrc32, Sum::kAdler32}) {
+    if (zlib_ != nullptr || !wanted_.Has(kind)) continue;
+    Missing(kind, ZlibMissing(zlibWhy));
+    wanted_.Remove(kind);
+  }
   std::string why;
   for (const Sum kind : {Sum::kMd5, Sum::kSha1, Sum::kSha256}) {
     if (!wanted_.Has(kind)) continue;
@@ -142,9 +148,11 @@ void SumAccumulator::Drop(Digest& digest, const char* step) {
 
 void SumAccumulator::Add(std::span<const uint8_t> bytes) {
   length_ += bytes.size();
-  if (wanted_.Has(Sum::kCrc32)) crc32_ = static_cast<uint32_t>(crc32_z(crc32_, bytes.data(), bytes.size()));
+  if (wanted_.Has(Sum::kCrc32)) crc32_ = static_cast<uint32_t>(zlib_->Crc32(crc32_, bytes.data(), bytes.size()));
   if (wanted_.Has(Sum::kCrc32c)) crc32c_ = Crc32c(crc32c_, bytes.data(), bytes.size());
-  if (wanted_.Has(Sum::kAdler32)) adler32_ = static_cast<uint32_t>(adler32_z(adler32_, bytes.data(), bytes.size()));
+  if (wanted_.Has(Sum::kAdler32)) {
+    adler32_ = static_cast<uint32_t>(zlib_->Adler32(adler32_, bytes.data(), bytes.size()));
+  }
   if (byteSums_) total_ += ByteTotal(bytes.data(), bytes.size());
   for (Digest& digest : digests_) {
     if (digest.Context != nullptr && crypto_->DigestUpdate(digest.Context, bytes.data(), bytes.size()) != 1) {
@@ -155,9 +163,9 @@ void SumAccumulator::Add(std::span<const uint8_t> bytes) {
 
 void SumAccumulator::AddZeros(uint64_t count) {
   length_ += count;
-  if (wanted_.Has(Sum::kCrc32)) crc32_ = Crc32Zeros(crc32_, count);
+  if (wanted_.Has(Sum::kCrc32)) crc32_ = Crc32Zeros(*zlib_, crc32_, count);
   if (wanted_.Has(Sum::kCrc32c)) crc32c_ = Crc32cZeros(crc32c_, count);
-  if (wanted_.Has(Sum::kAdler32)) adler32_ = Adler32Zeros(adler32_, count);
+  if (wanted_.Has(Sum::kAdler32)) adler32_ = Adler32Zeros(*zlib_, adler32_, count);
   for (Digest& digest : digests_) {
     for (uint64_t left = count; left > 0 && digest.Context != nullptr;) {
       const size_t step = static_cast<size_t>(std::min<uint64_t>(left, kZeroBlock));

@@ -3,6 +3,8 @@
 // The sums of a range of bytes read in pieces of any size, holes included,
 // computed in one pass: CRC-32 and Adler-32 by zlib, MD5, SHA-1 and SHA-256 by
 // libcrypto's EVP interface, CRC-32C by crc32c.h, and the sums of the bytes.
+// Where zlib or libcrypto cannot be loaded, their sums are missing, with the
+// reason, and the others go on.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +20,11 @@ struct evp_md_ctx_st;
 namespace quor {
 
 struct CryptoLibrary;
+struct ZlibLibrary;
 
 class SumResults {
  public:
-  // False for a sum not asked for, or one libcrypto would not compute.
+  // False for a sum not asked for, or one its library would not compute.
   bool Has(Sum sum) const { return values_[IndexOf(sum)].has_value(); }
   // As the sum is written: most significant byte first; a digest's bytes in
   // order. None where !Has(sum).
@@ -30,7 +33,7 @@ class SumResults {
   std::string Hex(Sum sum) const;
   // The value of a sum of at most 8 bytes.
   uint64_t Number(Sum sum) const;
-  // Why a sum asked for is missing ("MD5: ..." with libcrypto's words); empty when none is.
+  // Why a sum asked for is missing ("MD5: ..." with its library's words); empty when none is.
   const std::string& Missing() const { return missing_; }
 
  private:
@@ -70,6 +73,7 @@ class SumAccumulator {
   uint32_t crc32c_ = 0;
   uint32_t adler32_ = 1;
   uint64_t total_ = 0;  // of the bytes, modulo 2^64
+  const ZlibLibrary* zlib_ = nullptr;      // loaded where a CRC-32 or an Adler-32 is wanted
   const CryptoLibrary* crypto_ = nullptr;  // loaded where a digest is wanted
   std::vector<Digest> digests_;
   std::string missing_;

@@ -40,6 +40,7 @@ class SumSet {
     return all;
   }
   constexpr void Add(Sum sum) { bits_ |= 1u << IndexOf(sum); }
+  constexpr void Remove(Sum sum) { bits_ &= ~(1u << IndexOf(sum)); }
   constexpr bool Has(Sum sum) const { return (bits_ >> IndexOf(sum) & 1) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
 

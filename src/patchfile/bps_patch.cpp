@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "patchfile/bps_patch.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <limits>
 #include <string>
 
+#include "checksum/zlib_library.h"
 #include "patchfile/patch_text.h"
 
 namespace quor {
@@ -24,8 +23,8 @@ constexpr size_t kRunWorth = 16;
 constexpr size_t kBridge = 2;
 enum Action : uint64_t { kSourceRead = 0, kTargetRead = 1, kSourceCopy = 2, kTargetCopy = 3 };
 
-uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
-  return static_cast<uint32_t>(crc32_z(crc, bytes, count));
+uint32_t Crc32(const ZlibLibrary& z, uint32_t crc, const uint8_t* bytes, size_t count) {
+  return static_cast<uint32_t>(z.Crc32(crc, bytes, count));
 }
 
 uint32_t LittleEndian32(std::string_view bytes, size_t at) {
@@ -79,10 +78,10 @@ struct NumberReader {
 
 // zlib's CRC-32 register (the value without its inversions) after count more
 // zero bytes: crc32_combine() with a second value of 0 is that product.
-uint32_t ShiftedByZeros(uint32_t raw, int64_t count) {
+uint32_t ShiftedByZeros(const ZlibLibrary& z, uint32_t raw, int64_t count) {
   constexpr int64_t kLargestStep = std::numeric_limits<z_off_t>::max();
   for (; count > 0; count -= std::min(count, kLargestStep)) {
-    raw = static_cast<uint32_t>(crc32_combine(raw, 0, static_cast<z_off_t>(std::min(count, kLargestStep))));
+    raw = static_cast<uint32_t>(z.Crc32Combine(raw, 0, static_cast<z_off_t>(std::min(count, kLargestStep))));
   }
   return raw;
 }
@@ -92,8 +91,8 @@ uint32_t ShiftedByZeros(uint32_t raw, int64_t count) {
 // the CRC-32 of every byte in turn is kept.
 class TargetBuilder {
  public:
-  TargetBuilder(const ReadBytes& readSource, std::vector<PatchRecord>& records)
-      : read_(readSource), records_(records), source_(kPiece), other_(kPiece) {}
+  TargetBuilder(const ZlibLibrary& zlib, const ReadBytes& readSource, std::vector<PatchRecord>& records)
+      : zlib_(zlib), read_(readSource), records_(records), source_(kPiece), other_(kPiece) {}
 
   uint32_t Crc() const { return crc_; }
   const std::string& Failure() const { return failure_; }
@@ -103,7 +102,7 @@ class TargetBuilder {
     for (; count > 0;) {
       const size_t size = static_cast<size_t>(std::min<int64_t>(count, kPiece));
       if (!ReadSource(at, {source_.data(), size})) return false;
-      crc_ = Crc32(crc_, source_.data(), size);
+      crc_ = Crc32(zlib_, crc_, source_.data(), size);
       at += static_cast<int64_t>(size);
       count -= static_cast<int64_t>(size);
     }
@@ -185,7 +184,7 @@ class TargetBuilder {
 
   bool PutPiece(int64_t at, std::span<const uint8_t> bytes) {
     if (!ReadSource(at, {source_.data(), bytes.size()})) return false;
-    crc_ = Crc32(crc_, bytes.data(), bytes.size());
+    crc_ = Crc32(zlib_, crc_, bytes.data(), bytes.size());
     for (size_t k = 0; k < bytes.size(); ++k) {
       if (bytes[k] == source_[k]) continue;
       const int64_t offset = at + static_cast<int64_t>(k);
@@ -197,6 +196,7 @@ class TargetBuilder {
     return true;
   }
 
+  const ZlibLibrary& zlib_;
   const ReadBytes& read_;
   std::vector<PatchRecord>& records_;
   std::vector<uint8_t> source_;  // the source under what is put
@@ -208,13 +208,13 @@ class TargetBuilder {
 PatchRecords Damaged(const std::string& why) { return {std::nullopt, "the BPS patch is damaged: " + why}; }
 
 // The source's CRC-32, read through in pieces; the reason when it cannot be read.
-std::optional<std::string> SourceCrc(const ReadBytes& read, int64_t length, uint32_t& crc) {
+std::optional<std::string> SourceCrc(const ZlibLibrary& z, const ReadBytes& read, int64_t length, uint32_t& crc) {
   std::vector<uint8_t> piece(kPiece);
   crc = 0;
   for (int64_t at = 0; at < length;) {
     const size_t size = static_cast<size_t>(std::min<int64_t>(length - at, kPiece));
     if (const int error = read(at, {piece.data(), size}); error != 0) return patchfile::ReadFailure(at, error);
-    crc = Crc32(crc, piece.data(), size);
+    crc = Crc32(z, crc, piece.data(), size);
     at += static_cast<int64_t>(size);
   }
   return std::nullopt;
@@ -236,9 +236,12 @@ PatchRecords ApplyBps(std::string_view patch, int64_t fileLength, const ReadByte
   if (patch.substr(0, 4) != "BPS1") return {std::nullopt, "this is not a BPS patch: it does not begin with BPS1"};
   if (patch.size() < 4 + 3 + kTrailer) return Damaged("it is too short to be one");
   if (!readSource) return {std::nullopt, "a BPS patch cannot be applied without the file's bytes to read"};
+  std::string why;
+  const ZlibLibrary* zlib = Zlib(why);
+  if (zlib == nullptr) return {std::nullopt, ZlibMissing(why)};
   const auto* bytes = reinterpret_cast<const uint8_t*>(patch.data());
   const uint32_t ownCrc = LittleEndian32(patch, patch.size() - 4);
-  if (const uint32_t crc = Crc32(0, bytes, patch.size() - 4); crc != ownCrc) {
+  if (const uint32_t crc = Crc32(*zlib, 0, bytes, patch.size() - 4); crc != ownCrc) {
     return Damaged("its own CRC-32 is " + Hex(ownCrc) + ", and its bytes give " + Hex(crc));
   }
   NumberReader in{patch.substr(0, patch.size() - kTrailer), 4};
@@ -259,13 +262,13 @@ PatchRecords ApplyBps(std::string_view patch, int64_t fileLength, const ReadByte
   const uint32_t wantSource = LittleEndian32(patch, patch.size() - kTrailer);
   const uint32_t wantTarget = LittleEndian32(patch, patch.size() - kTrailer + 4);
   uint32_t sourceCrc = 0;
-  if (auto failure = SourceCrc(readSource, fileLength, sourceCrc)) return {std::nullopt, *failure};
+  if (auto failure = SourceCrc(*zlib, readSource, fileLength, sourceCrc)) return {std::nullopt, *failure};
   if (sourceCrc != wantSource) {
     return {std::nullopt, "the BPS patch is for another file: its source's CRC-32 is " + Hex(wantSource) +
                               ", and this file's is " + Hex(sourceCrc)};
   }
   std::vector<PatchRecord> records;
-  TargetBuilder target(readSource, records);
+  TargetBuilder target(*zlib, readSource, records);
   int64_t sourceAt = 0, targetAt = 0;
   for (int64_t out = 0; out < targetLength;) {
     int64_t command = 0;
@@ -309,7 +312,8 @@ PatchRecords ApplyBps(std::string_view patch, int64_t fileLength, const ReadByte
   return {std::move(records), ""};
 }
 
-uint32_t Crc32AcrossChanges(uint32_t crc, const std::vector<ChangeRun>& runs, int64_t fileLength) {
+uint32_t Crc32AcrossChanges(const ZlibLibrary& zlib, uint32_t crc, const std::vector<ChangeRun>& runs,
+                            int64_t fileLength) {
   uint32_t difference = 0;
   std::vector<uint8_t> flipped;
   for (const ChangeRun& run : runs) {
@@ -319,10 +323,10 @@ uint32_t Crc32AcrossChanges(uint32_t crc, const std::vector<ChangeRun>& runs, in
       const size_t piece = std::min(size - done, kPiece);
       flipped.resize(piece);
       for (size_t k = 0; k < piece; ++k) flipped[k] = run.Old[done + k] ^ run.New[done + k];
-      raw = ~Crc32(~raw, flipped.data(), piece);
+      raw = ~Crc32(zlib, ~raw, flipped.data(), piece);
       done += piece;
     }
-    difference ^= ShiftedByZeros(raw, fileLength - run.Offset - static_cast<int64_t>(size));
+    difference ^= ShiftedByZeros(zlib, raw, fileLength - run.Offset - static_cast<int64_t>(size));
   }
   return crc ^ difference;
 }
@@ -335,7 +339,10 @@ PatchBytes WriteBps(const std::vector<ChangeRun>& runs, int64_t fileLength, uint
     return {std::nullopt, "a change at " + Hex(static_cast<uint64_t>(runs.back().Offset)) +
                               " lies past the end of the file (" + Hex(static_cast<uint64_t>(fileLength)) + ")"};
   }
-  if (const uint32_t expected = Crc32AcrossChanges(sourceCrc, runs, fileLength); expected != targetCrc) {
+  std::string why;
+  const ZlibLibrary* zlib = Zlib(why);
+  if (zlib == nullptr) return {std::nullopt, ZlibMissing(why)};
+  if (const uint32_t expected = Crc32AcrossChanges(*zlib, sourceCrc, runs, fileLength); expected != targetCrc) {
     return {std::nullopt, "the CRC-32s given do not fit the changes: " + Hex(sourceCrc) + " before them gives " +
                               Hex(expected) + " after, not " + Hex(targetCrc)};
   }
@@ -380,7 +387,7 @@ PatchBytes WriteBps(const std::vector<ChangeRun>& runs, int64_t fileLength, uint
   if (done < fileLength) action(kSourceRead, static_cast<size_t>(fileLength - done));
   PutLittleEndian32(out, sourceCrc);
   PutLittleEndian32(out, targetCrc);
-  PutLittleEndian32(out, Crc32(0, reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  PutLittleEndian32(out, Crc32(*zlib, 0, reinterpret_cast<const uint8_t*>(out.data()), out.size()));
   return {std::move(out), ""};
 }
 

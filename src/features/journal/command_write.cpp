@@ -3,7 +3,6 @@
 
 #include "pagefile/range_write.h"
 #include "statefiles/file_key.h"
-#include "statefiles/state_folder.h"
 #include "features/journal/journal_store.h"
 #include "features/journal/range_entry.h"
 
@@ -26,9 +25,7 @@ EntryWrite WriteAsOneEntry(const PageFile& file, const std::string& path, ByteRa
                            const std::vector<ByteRange>& stretches, const RangeSource& source, std::string_view label,
                            int64_t undoBytes, int64_t undoLimit) {
   EntryWrite made;
-  Descriptor dir;
-  std::string where;
-  if (const Refusal problem = OpenStateFolder(true, dir, where)) {
+  if (const Refusal problem = WhyNoJournal()) {
     made.Refused = "no journal can be kept (" + *problem + ")";
     return made;
   }

@@ -59,9 +59,7 @@ WriteVerdict Journal::BeforeWrite(Editor& ed, const FileWrite& write) {
 // whether it can be: a journal at all, and room for the undo.
 WriteVerdict Journal::BeforeRangeWrite(Editor& ed, const FileWrite& write) {
   if (agreedWithout_) return {};
-  Descriptor dir;
-  std::string where;
-  if (const Refusal problem = OpenStateFolder(true, dir, where)) return WithoutJournal(ed, *problem);
+  if (const Refusal problem = WhyNoJournal()) return WithoutJournal(ed, *problem);
   if (!agreedWithoutUndo_) {
     if (const Refusal room = UndoRoom(write.UndoBytes, UndoLimit)) {
       const std::string reason = ToScreenText(*room).substr(0, kUndoReasonWidth);

@@ -5,7 +5,6 @@
 // record's bytes are read where they are kept (the record, or a range's undo
 // file), and xxd lines go out as they come.
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "checksum/zlib_library.h"
 #include "patchfile/bps_patch.h"
 #include "patchfile/ips_patch.h"
 #include "patchfile/xxd_lines.h"
@@ -70,11 +70,14 @@ class ChangeSink {
     // The original can no longer be read: its CRC-32 comes from the file as it
     // is now with the journal's new bytes in their places (the target's), and
     // the changed bytes' old and new values across it.
+    std::string why;
+    const ZlibLibrary* zlib = Zlib(why);
+    if (zlib == nullptr) return ZlibMissing(why);
     uint32_t target = 0;
-    if (const int error = TargetCrc(file, length, target); error != 0) {
+    if (const int error = TargetCrc(*zlib, file, length, target); error != 0) {
       return "the file could not be read for its CRC-32: " + std::string(std::strerror(error));
     }
-    return Put(WriteBps(runs_, length, Crc32AcrossChanges(target, runs_, length), target));
+    return Put(WriteBps(runs_, length, Crc32AcrossChanges(*zlib, target, runs_, length), target));
   }
 
  private:
@@ -86,11 +89,11 @@ class ChangeSink {
   }
 
   // The CRC-32 of the file read a piece at a time, the runs' new bytes laid over it.
-  int TargetCrc(const PageFile& file, int64_t length, uint32_t& crc) const {
+  int TargetCrc(const ZlibLibrary& zlib, const PageFile& file, int64_t length, uint32_t& crc) const {
     const ReadBytes read = FileReader(file);
     constexpr size_t kPiece = size_t{1} << 18;
     std::vector<uint8_t> piece(kPiece);
-    uLong sum = crc32_z(0, nullptr, 0);
+    uLong sum = zlib.Crc32(0, nullptr, 0);
     size_t run = 0;
     for (int64_t at = 0; at < length; at += static_cast<int64_t>(kPiece)) {
       const auto count = static_cast<size_t>(std::min<int64_t>(length - at, kPiece));
@@ -102,7 +105,7 @@ class ChangeSink {
         const int64_t begin = std::max(at, r.Offset), end = std::min(to, r.Offset + static_cast<int64_t>(r.New.size()));
         std::copy(r.New.begin() + (begin - r.Offset), r.New.begin() + (end - r.Offset), piece.begin() + (begin - at));
       }
-      sum = crc32_z(sum, piece.data(), count);
+      sum = zlib.Crc32(sum, piece.data(), count);
     }
     crc = static_cast<uint32_t>(sum);
     return 0;

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "features/journal/journal_record.h"
 
-#include <zlib.h>
-
 #include <limits>
 #include <optional>
 
+#include "checksum/zlib_library.h"
 #include "core/editor_state.h"
 
 namespace quor {
@@ -14,8 +13,8 @@ namespace {
 constexpr std::string_view kMagic = "QJR1";
 
 // CRC-32 as zlib and PNG compute it.
-uint32_t Crc32(std::string_view bytes) {
-  return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+uint32_t Crc32(const ZlibLibrary& z, std::string_view bytes) {
+  return static_cast<uint32_t>(z.Crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 // Numbers are stored little-endian, whatever the machine.
@@ -65,7 +64,7 @@ bool ReadRange(std::string_view bytes, size_t at, size_t end, JournalRecord& r) 
 }
 
 // The record that begins at the start of bytes, if it is whole and intact.
-std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
+std::optional<JournalRecord> RecordAt(const ZlibLibrary& z, std::string_view bytes, size_t& length) {
   if (bytes.size() < kRecordHead + kRecordTail || bytes.substr(0, 4) != kMagic) return std::nullopt;
   length = Get(bytes, 4, 4);
   const auto kind = static_cast<uint8_t>(bytes[8]);
@@ -77,7 +76,7 @@ std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
   if (count > kMaxRecordBytes || pathLength > kMaxRecordPath) return std::nullopt;
   if (length > bytes.size() || length < kRecordHead + pathLength + kRecordTail) return std::nullopt;
   if (!IsRangeKind(kind) && length != RecordLength(pathLength, count)) return std::nullopt;
-  if (Crc32(bytes.substr(0, length - kRecordTail)) != Get(bytes, length - kRecordTail, 4)) return std::nullopt;
+  if (Crc32(z, bytes.substr(0, length - kRecordTail)) != Get(bytes, length - kRecordTail, 4)) return std::nullopt;
 
   JournalRecord r;
   r.What = static_cast<JournalRecord::Kind>(kind);
@@ -103,7 +102,7 @@ std::optional<JournalRecord> RecordAt(std::string_view bytes, size_t& length) {
 
 }  // namespace
 
-std::string EncodeRecord(const JournalRecord& r) {
+std::string EncodeRecord(const ZlibLibrary& z, const JournalRecord& r) {
   std::string out(kMagic);
   Put(out, r.IsRange() ? RangeLength(r) : RecordLength(r.Path.size(), r.Before.size()), 4);
   Put(out, static_cast<uint8_t>(r.What), 1);
@@ -133,7 +132,7 @@ std::string EncodeRecord(const JournalRecord& r) {
     out.append(r.Before.begin(), r.Before.end());
     out.append(r.After.begin(), r.After.end());
   }
-  Put(out, Crc32(out), 4);
+  Put(out, Crc32(z, out), 4);
   return out;
 }
 
@@ -183,12 +182,12 @@ Refusal RecordDamage(const JournalRecord& r) {
   return std::nullopt;
 }
 
-DecodedJournal DecodeJournal(std::string_view bytes) {
+DecodedJournal DecodeJournal(const ZlibLibrary& z, std::string_view bytes) {
   DecodedJournal journal;
   size_t at = 0;
   while (at < bytes.size()) {
     size_t length = 0;
-    if (auto record = RecordAt(bytes.substr(at), length)) {
+    if (auto record = RecordAt(z, bytes.substr(at), length)) {
       journal.Records.push_back(std::move(*record));
       at += length;
       continue;

@@ -15,6 +15,8 @@
 
 namespace quor {
 
+struct ZlibLibrary;
+
 struct JournalRecord {
   // A kind that a later version adds is passed over by this one, as damage.
   enum class Kind : uint8_t {
@@ -64,8 +66,9 @@ constexpr size_t kMaxRecordBytes = 128;
 constexpr size_t kMaxRecordFrames = size_t{64} << 10;
 constexpr size_t kMaxRecordText = 255;  // a range's label, pattern and undo file's name
 
-// The record's bytes; Path, the byte counts and a range's texts must be within the maximums.
-std::string EncodeRecord(const JournalRecord& record);
+// The record's bytes, its checksum zlib's CRC-32; Path, the byte counts and a
+// range's texts must be within the maximums.
+std::string EncodeRecord(const ZlibLibrary& zlib, const JournalRecord& record);
 
 // The mark that record's write happened, or that it did not. It is known by the
 // record's number and time together, since the number of a record whose append
@@ -87,6 +90,6 @@ struct DecodedJournal {
 
 // Every intact record in the journal's bytes. A torn or damaged record is passed
 // over: the next record is looked for from its second byte on.
-DecodedJournal DecodeJournal(std::string_view bytes);
+DecodedJournal DecodeJournal(const ZlibLibrary& zlib, std::string_view bytes);
 
 }  // namespace quor

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "checksum/zlib_library.h"
 #include "core/text.h"
 
 #include "statefiles/state_folder.h"
@@ -24,13 +25,13 @@ constexpr std::string_view kWhat = "journal";
 // of the limit, and record after them; it takes the old one's place at once,
 // and replaced says that it did. The undo files of the records left out go
 // with them.
-Refusal Rewrite(int dir, const std::string& name, const DecodedJournal& old, const std::string& record,
-                size_t limit, bool& replaced) {
+Refusal Rewrite(const ZlibLibrary& zlib, int dir, const std::string& name, const DecodedJournal& old,
+                const std::string& record, size_t limit, bool& replaced) {
   std::vector<std::string> kept;
   size_t size = record.size();
   auto r = old.Records.rbegin();
   for (; r != old.Records.rend(); ++r) {
-    std::string bytes = EncodeRecord(*r);
+    std::string bytes = EncodeRecord(zlib, *r);
     if (size + bytes.size() > limit / 2) break;
     size += bytes.size();
     kept.push_back(std::move(bytes));
@@ -67,6 +68,15 @@ std::string JournalFolder(std::string& problem) { return StateFolder(problem); }
 
 std::string JournalName(const std::string& key) { return StateFileName(key, ".journal"); }
 
+Refusal WhyNoJournal() {
+  Descriptor dir;
+  std::string where;
+  if (Refusal problem = OpenStateFolder(true, dir, where)) return problem;
+  std::string why;
+  if (Zlib(why) == nullptr) return why;
+  return std::nullopt;
+}
+
 namespace {
 
 // Appends record; left says, when it fails, whether the record may still be in
@@ -75,6 +85,10 @@ Refusal Append(JournalRecord& record, size_t limit, bool& left) {
   if (Refusal problem = TooLarge(record)) return problem;
   // A write of no bytes changes nothing and needs no record.
   if (record.Before.empty() && !record.IsMark() && !record.IsRange()) return std::nullopt;
+  // Every record carries its CRC-32: without zlib, the loader's words say why none can be kept.
+  std::string why;
+  const ZlibLibrary* zlib = Zlib(why);
+  if (zlib == nullptr) return why;
   Descriptor dir;
   std::string where;
   if (Refusal problem = OpenStateFolder(true, dir, where)) return problem;
@@ -84,7 +98,7 @@ Refusal Append(JournalRecord& record, size_t limit, bool& left) {
 
   std::string bytes;
   if (const int error = ReadWhole(fd.Get(), bytes); error != 0) return Reason(error);
-  const DecodedJournal old = DecodeJournal(bytes);
+  const DecodedJournal old = DecodeJournal(*zlib, bytes);
   if (!record.IsMark()) {
     uint64_t last = 0;
     for (const auto& r : old.Records) last = std::max(last, r.Sequence);
@@ -94,8 +108,8 @@ Refusal Append(JournalRecord& record, size_t limit, bool& left) {
     record.Seconds = now.tv_sec;
     record.Nanoseconds = static_cast<uint32_t>(now.tv_nsec);
   }
-  const std::string encoded = EncodeRecord(record);
-  if (bytes.size() + encoded.size() > limit) return Rewrite(dir.Get(), name, old, encoded, limit, left);
+  const std::string encoded = EncodeRecord(*zlib, record);
+  if (bytes.size() + encoded.size() > limit) return Rewrite(*zlib, dir.Get(), name, old, encoded, limit, left);
   int error = WriteWhole(fd.Get(), encoded, static_cast<off_t>(bytes.size()));
   // A mark that the write happened needs no sync of its own: lost, it leaves the
   // record to the bytes on disk, as after a crash.
@@ -132,7 +146,13 @@ JournalContents ReadJournal(const std::string& key) {
     return contents;
   }
   contents.Found = true;
-  DecodedJournal decoded = DecodeJournal(bytes);
+  std::string zlibWhy;
+  const ZlibLibrary* zlib = Zlib(zlibWhy);
+  if (zlib == nullptr) {
+    contents.Problem = zlibWhy;
+    return contents;
+  }
+  DecodedJournal decoded = DecodeJournal(*zlib, bytes);
   contents.DamagedBytes = decoded.DamagedBytes;
   for (auto& r : decoded.Records) {
     if (r.Path != key) continue;

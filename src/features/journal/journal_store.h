@@ -25,6 +25,11 @@ std::string JournalFolder(std::string& problem);
 // with the same hash never mix.
 std::string JournalName(const std::string& key);
 
+// Why no journal can be kept at all: its folder cannot be had, or zlib, whose
+// CRC-32 every record carries, cannot be loaded (the loader's words); none
+// when one can.
+Refusal WhyNoJournal();
+
 // Appends record to the journal of record.Path, after giving it the next
 // sequence number and the time (a mark keeps its record's), and makes it
 // durable before returning. A journal that would grow past limit first loses
