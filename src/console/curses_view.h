@@ -23,7 +23,6 @@ constexpr std::string_view kTooSmallNotice = "Quorlin needs a terminal of at lea
 constexpr int kKeyWaitMs = 100;
 
 class CursesView {
-
  public:
   // inputFd: what the screen reads keys from. unicode: the locale can show
   // every glyph (UTF-8).
