@@ -159,6 +159,18 @@ double Floor::Read(int fd, int64_t size, int other) {
 
 uint64_t Floor::Sum() const { return crew_->sum.load(); }
 
+double MappedFloor(int fd, int64_t size, uint64_t& sum) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t at = 0; at < size; at += static_cast<int64_t>(kMappedWindow)) {
+    const auto length = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(kMappedWindow)));
+    void* window = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(at));
+    if (window == MAP_FAILED) throw std::runtime_error("cannot map the file for the mapped floor");
+    sum += Touch(static_cast<const uint8_t*>(window), length);
+    ::munmap(window, length);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 int AllowedCpus() {
   cpu_set_t mask;
   if (sched_getaffinity(0, sizeof mask, &mask) != 0) return 1;

@@ -32,6 +32,12 @@ class Floor {
   std::unique_ptr<Crew> crew_;
 };
 
+// What a walk could do without the copy out of the page cache: one thread maps
+// the file kMappedWindow at a time (the pages come in as they are touched, 64 kB
+// around each) and touches every byte. Seconds; the sum is added to `sum`.
+inline constexpr size_t kMappedWindow = size_t{8} << 20;
+double MappedFloor(int fd, int64_t size, uint64_t& sum);
+
 // The CPUs this process may run on (its affinity mask).
 int AllowedCpus();
 // The threads quor's walk uses on these CPUs, and so the floor's.

@@ -141,6 +141,19 @@ double TimeFloor(bench::Floor& floor, const std::string& path) {
   return seconds;
 }
 
+volatile uint64_t g_mappedSum = 0;
+constexpr const char* kMappedFloor = "mapped floor: 1 thread, 8 MiB windows mapped, every byte summed";
+
+double TimeMappedFloor(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  uint64_t sum = 0;
+  const double seconds = bench::MappedFloor(fd, static_cast<int64_t>(std::filesystem::file_size(path)), sum);
+  ::close(fd);
+  g_mappedSum = g_mappedSum + sum;  // so that no byte goes unread
+  return seconds;
+}
+
 std::string FloorName(const bench::Floor& floor) {
   return "floor: " + std::to_string(floor.Threads()) + " threads, 256 KiB pieces, every byte summed";
 }
@@ -249,8 +262,12 @@ void ForwardRounds(const DenseFile& f, const std::string& title, int rounds) {
   const bool ripgrep = bench::OnPath("rg");
   bench::Floor floor(bench::WalkThreads());
   Figures fig;
+  // On one CPU the copy out of the page cache is what stands between a walk and
+  // `cat`; the mapped floor shows what reading without it would give.
+  const bool oneCpu = floor.Threads() == 1;
   for (int round = 1; round <= rounds; ++round) {
     fig.Take(FloorName(floor), TimeFloor(floor, f.path));
+    if (oneCpu) fig.Take(kMappedFloor, TimeMappedFloor(f.path));
     fig.Take(kCat, bench::TimeCat(f.path));
     if (ripgrep) fig.Take(kRipgrep, bench::TimeRipgrep(f.path, f.marker));
     const auto t = bench::RunScript(f.path, script, {toMarker});
@@ -260,6 +277,7 @@ void ForwardRounds(const DenseFile& f, const std::string& title, int rounds) {
   bench::PrintMachine();
   fig.Print(title);
   RatiosTo(fig, {"F7 from offset 0 to the marker"}, FloorName(floor));
+  if (oneCpu) fig.Ratio(kMappedFloor, kCat);
 }
 
 void SizeRounds(const std::string& dir) {
