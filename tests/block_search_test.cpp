@@ -324,35 +324,6 @@ TEST(BlockSearch, SearchesThePageInMemoryNotThePageOnDisk) {
   }
 }
 
-// On one CPU the walk reads through a mapping of the file, and touching a page
-// past the end of a file that another program has cut short raises SIGBUS:
-// the search must end as the reads end it, on one thread as on several. A text
-// of zeros is looked for in the holes too, so the walk goes past the new end.
-TEST(BlockSearch, AFileCutShortUnderTheSearchEndsItAsReadsDo) {
-  TempDir dir;
-  const std::string path = dir.Write("f.bin", Dots(3 << 20, {{40000, "near"}, {3000000, "gone"}}));
-  struct Case {
-    std::string text;
-    bool found;
-  } cases[] = {{std::string(4, '\0'), false}, {"gone", false}, {"near", true}};
-  for (const Case& c : cases) {
-    std::vector<int64_t> ends;
-    for (const int workers : {1, 4}) {
-      SCOPED_TRACE(testing::Message() << c.text.size() << " bytes, " << workers << " threads");
-      test::WriteAt(path, 3000000, "gone");
-      DirectEditor editor(path);
-      ASSERT_EQ(::truncate(path.c_str(), 65536), 0);  // behind the editor's back
-      editor.ed.State.SearchText = c.text;
-      const TunedWalks tuned({16 << 10, workers});
-      SearchForwardBy(editor.ed, SearchPath::kInPiecesOnceUnchanged);
-      EXPECT_EQ(editor.Offset() == 40000, c.found);
-      ends.push_back(editor.Offset());
-      ASSERT_EQ(::truncate(path.c_str(), 3 << 20), 0);
-    }
-    EXPECT_EQ(ends[0], ends[1]) << "one thread and four end the search in the same place";
-  }
-}
-
 // Several threads read pieces at once, in any order: a match or a read that
 // fails beyond the match found first in the walk's direction changes nothing,
 // and a read that fails before it stops the program with the report of the

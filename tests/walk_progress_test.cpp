@@ -102,9 +102,8 @@ TEST(WalkProgress, ASlowSearchShowsItsShareAndEscStopsIt) {
   test::TempDir dir;
   const int64_t size = 4 * kMiB;
   const std::string path = dir.Write("slow.bin", Dots(static_cast<size_t>(size), {{size - 10, "needle"}}));
-  // Two workers: a walk on one reads through a mapping, which the slowed reads do not reach.
-  const TunedWalks tuned({64 << 10, 2});
-  const test::FaultPlan slow({test::Fault::Delaying(test::Call::kPread, 50).Always().At(path)});
+  const TunedWalks tuned({64 << 10, 1});
+  const test::FaultPlan slow({test::Fault::Delaying(test::Call::kPread, 25).Always().At(path)});
   ShareWatcher term("F7 n e e d l e Enter");
   Console con{term};
   term.con = &con;

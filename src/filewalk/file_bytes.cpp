@@ -48,17 +48,6 @@ FileRead FileBytes::Read(int64_t from, size_t count, uint8_t* buffer) const {
   return FileRead{buffer + (from - readFrom), static_cast<size_t>(std::max<int64_t>(gotEnd - from, 0)), 0, 0};
 }
 
-FileRead FileBytes::ReadMapped(int64_t from, size_t count, MappedWindow& window, uint8_t* buffer) const {
-  const int64_t end = std::min(size_, from + static_cast<int64_t>(count));
-  const bool onPage = pageStart_ >= 0 && from < pageStart_ + pageLength_ && pageStart_ < end;
-  if (end > from && !onPage) {
-    if (const uint8_t* data = window.At(from, static_cast<size_t>(end - from))) {
-      return FileRead{data, static_cast<size_t>(end - from), 0, 0};
-    }
-  }
-  return Read(from, count, buffer);
-}
-
 namespace {
 
 uint8_t* Mapped(size_t bytes) {

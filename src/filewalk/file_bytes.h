@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "filewalk/mapped_window.h"
 
 namespace quor {
 
@@ -35,10 +34,6 @@ class FileBytes {
   // The bytes from `from` on, at most `count`, into buffer (count +
   // kReadAlignment bytes, aligned to kReadAlignment).
   FileRead Read(int64_t from, size_t count, uint8_t* buffer) const;
-  // The same bytes through the window where they lie wholly in the file as it
-  // was opened and off the page in memory; read into buffer otherwise. The
-  // caller reads the bytes given under WithoutBusFault.
-  FileRead ReadMapped(int64_t from, size_t count, MappedWindow& window, uint8_t* buffer) const;
 
   int64_t Size() const { return size_; }
   int Descriptor() const { return fd_; }

@@ -7,8 +7,6 @@
 // set (None), and the bit mask of the set lanes.
 // Everything here has internal linkage, so that each instruction set's file
 // keeps its own copy.
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 #include "matcher/kernel.h"
@@ -48,17 +46,6 @@ bool FourAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename
 
 // Four vectors of starts a step: a candidate is rare, and the loop then costs
 // little more than the loads.
-// Read through a mapping, the bytes come from memory, and the processor's own
-// prefetch stops at each 4 KiB page: asked for this far ahead, they are there
-// when the scan comes. Computed as a number, since the address may lie outside
-// the bytes given (a prefetch never faults).
-inline constexpr std::ptrdiff_t kPrefetchAhead = 2048;
-inline void Prefetch(const uint8_t* at, std::ptrdiff_t ahead) {
-  const auto address = reinterpret_cast<std::uintptr_t>(at) + static_cast<std::uintptr_t>(ahead);
-  __builtin_prefetch(reinterpret_cast<const void*>(address));
-  __builtin_prefetch(reinterpret_cast<const void*>(address + 64));
-}
-
 template <typename V>
 Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget) {
   using Vec = typename V::Vec;
@@ -85,7 +72,6 @@ Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget
   for (; k + kStep <= starts; k += kStep) {
     if (work >= budget && k > 0) return Scan{kNone, k, work};
     work += kStep;
-    Prefetch(data + k, kPrefetchAhead);
     if (!FourAt<V>(p, data + k, first, second, four)) continue;
     for (size_t v = 0; v < 4; ++v) {
       if (vector(k + v * kW, V::Mask(four[v]), found)) return found;
@@ -132,7 +118,6 @@ Scan Backward(const Pattern& p, const uint8_t* data, size_t starts, size_t budge
     if (work >= budget && k < starts) return Scan{kNone, k, work};
     k -= kStep;
     work += kStep;
-    Prefetch(data + k, -kPrefetchAhead);
     if (!FourAt<V>(p, data + k, first, second, four)) continue;
     for (size_t v = 4; v-- > 0;) {
       if (vector(k + v * kW, V::Mask(four[v]), found)) return found;

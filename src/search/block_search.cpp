@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "search/block_search.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "core/stop.h"
-#include "filewalk/bus_guard.h"
 #include "filewalk/data_extents.h"
 #include "filewalk/file_bytes.h"
-#include "filewalk/mapped_window.h"
-#include "filewalk/piece_walk.h"
 #include "filewalk/walk_progress.h"
 #include "filewalk/walk_tuning.h"
 #include "matcher/matcher.h"
@@ -39,46 +33,15 @@ struct PieceSearch {
     setup.BufferBytes = ReadRoom(blockBytes + static_cast<size_t>(reach));
     setup.Files = {ed.File.Descriptor()};
     setup.Look = [this](const WalkPiece& piece, uint8_t* buffer) { return Look(piece, buffer); };
-    // On one CPU the walk runs on this thread alone, and a read's copy out of
-    // the page cache is most of its time: a regular file is read through a
-    // mapping instead. With several, the copies run side by side and the
-    // mappings' faults would not.
-    struct stat info;
-    if (WalkWorkers() == 1 && ::fstat(ed.File.Descriptor(), &info) == 0 && S_ISREG(info.st_mode)) {
-      window.emplace(ed.File.Descriptor());
-    }
   }
   // The walk's look refers to this one.
   PieceSearch(const PieceSearch&) = delete;
   PieceSearch& operator=(const PieceSearch&) = delete;
 
   PieceOutcome Look(const WalkPiece& piece, uint8_t* buffer) const {
-    const size_t wanted = static_cast<size_t>(piece.End - piece.Begin) + static_cast<size_t>(reach);
-    if (window) {
-      MappedLook look{this, &piece, buffer, {}};
-      if (WithoutBusFault(&MappedLook::Run, &look)) return look.Outcome;
-      // Cut short under the mapping by another program: the reads say how far the file goes now.
-    }
-    return Scan(piece, bytes.Read(piece.Begin, wanted, buffer));
-  }
-
-  // A look through the mapping, run under the guard.
-  struct MappedLook {
-    const PieceSearch* Search;
-    const WalkPiece* Piece;
-    uint8_t* Buffer;
-    PieceOutcome Outcome;
-    static void Run(void* context) {
-      auto& look = *static_cast<MappedLook*>(context);
-      const PieceSearch& s = *look.Search;
-      const size_t wanted = static_cast<size_t>(look.Piece->End - look.Piece->Begin) + static_cast<size_t>(s.reach);
-      look.Outcome = s.Scan(*look.Piece, s.bytes.ReadMapped(look.Piece->Begin, wanted, *s.window, look.Buffer));
-    }
-  };
-
-  PieceOutcome Scan(const WalkPiece& piece, const FileRead& got) const {
     const auto starts = static_cast<size_t>(piece.End - piece.Begin);
     const size_t wanted = starts + static_cast<size_t>(reach);
+    const FileRead got = bytes.Read(piece.Begin, wanted, buffer);
     if (got.Error != 0) return PieceOutcome{PieceOutcome::Kind::kFailed, got.ErrorAt, got.Error};
     // Where the file has ended, only the starts whose whole text it holds count.
     const size_t present = got.Size + 1 > pattern.Length() ? got.Size + 1 - pattern.Length() : 0;
@@ -102,8 +65,6 @@ struct PieceSearch {
   int64_t reach;
   DataExtents extents;
   WalkSetup setup;
-  // Only the walk's one thread reads through it.
-  mutable std::optional<MappedWindow> window;
 };
 
 // The walk, and the cursor where it ended: on the match, where ESC stopped it,
