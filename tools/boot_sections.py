@@ -149,6 +149,42 @@ def pattern(name, source):
     return f"{where}({name})"
 
 
+def sections_touched(sections, code, data):
+    """The linker script's words for the code and the read-only data touched."""
+    names = {name for _, _, _, name, _ in sections}
+    by_source = {}
+    for section in sections:
+        by_source.setdefault(section[4], []).append(section)
+    text, rodata = set(), set()
+    for k in touched(sections, code, (".text", ".text.boot")):
+        _, _, _, section, source = sections[k]
+        # The start-up code is placed first anyway (cmake/boot_order.cmake); its
+        # sections are named for no function, its strings for the initialiser
+        # of its object.
+        if section.startswith(".text.startup"):
+            function = "_GLOBAL__sub_I_" + re.sub(r"^.*[(/]|\.o\)?$", "", source)
+        else:
+            text.add(pattern(section, source))
+            function = section[len(".text."):] if section.startswith(".text.") else None
+        # A function's strings and constants go with it. Identical strings are
+        # merged within an output section, so the copy the trace saw may be
+        # another section's: these are the ones to move.
+        if function:
+            rodata.update(f"*(.rodata.{function}{suffix})" for suffix in STRING_SUFFIXES
+                          if f".rodata.{function}{suffix}" in names)
+        # And the strings of its object that no one function owns.
+        rodata.update(pattern(other, where) for _, _, output, other, where in by_source.get(source, ())
+                      if output in (".rodata", ".rodata.boot") and SHARED_NAMES.match(other))
+    for k in touched(sections, data, (".rodata", ".rodata.boot")):
+        _, _, _, section, source = sections[k]
+        # A merged section the trace saw may hold only a copy of what another
+        # section's code uses; of those, only the program's own are taken (a
+        # string of a constant another object uses).
+        if not MERGED.search(section) or "libquorlin.a" in source or source.endswith("main.cpp.o"):
+            rodata.add(pattern(section, source))
+    return text, rodata
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, "build"))
     quor, link_map = os.path.join(build, "quor"), os.path.join(build, "quor.map")
@@ -157,10 +193,6 @@ def main():
     sections = read_map(link_map)
     # Sections in the order of the first way of starting that touched them, so
     # that the most common start, the first, touches the fewest pages.
-    names = {name for _, _, _, name, _ in sections}
-    by_source = {}
-    for section in sections:
-        by_source.setdefault(section[4], []).append(section)
     kept = {"text": [], "rodata": []}
     with tempfile.TemporaryDirectory() as work:
         image = os.path.join(work, "disk.img")
@@ -169,35 +201,7 @@ def main():
         socket = os.path.join(work, "tmux.socket")
         for name, args, keys in SCENARIOS:
             code, data = traced(quor, work, socket, name, [a.format(image=image) for a in args], keys)
-            text, rodata = set(), set()
-            for k in touched(sections, code, (".text", ".text.boot")):
-                _, _, _, section, source = sections[k]
-                # The start-up code is placed first anyway (cmake/boot_order.cmake);
-                # its sections are named for no function, its strings for the
-                # initialiser of its object.
-                if section.startswith(".text.startup"):
-                    object_name = re.sub(r"^.*[(/]|\.o\)?$", "", source)
-                    function = f"_GLOBAL__sub_I_{object_name}"
-                else:
-                    text.add(pattern(section, source))
-                    function = section[len(".text."):] if section.startswith(".text.") else None
-                # A function's strings and constants go with it. Identical strings
-                # are merged within an output section, so the copy the trace saw
-                # may be another section's: these are the ones to move.
-                for suffix in STRING_SUFFIXES if function else ():
-                    if f".rodata.{function}{suffix}" in names:
-                        rodata.add(f"*(.rodata.{function}{suffix})")
-                # And the strings of its object that no one function owns.
-                for _, _, output, other, where in by_source.get(source, ()):
-                    if output in (".rodata", ".rodata.boot") and SHARED_NAMES.match(other):
-                        rodata.add(pattern(other, where))
-            for k in touched(sections, data, (".rodata", ".rodata.boot")):
-                _, _, _, section, source = sections[k]
-                # A merged section the trace saw may hold only a copy of what
-                # another section's code uses; of those, only the program's own
-                # are taken (a string of a constant another object uses).
-                if not MERGED.search(section) or "libquorlin.a" in source or source.endswith("main.cpp.o"):
-                    rodata.add(pattern(section, source))
+            text, rodata = sections_touched(sections, code, data)
             kept["text"] += sorted(text - set(kept["text"]))
             kept["rodata"] += sorted(rodata - set(kept["rodata"]))
     with open(OUTPUT, "w") as f:
