@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  std::fprintf(out, "// Made by quor_cp437_glyphs_gen from quor::Cp437ToUnicode; not to be edited.\n");
+  std::fprintf(out, "// SPDX-License-Identifier: MIT\n"
+                   "// Made by quor_cp437_glyphs_gen from quor::Cp437ToUnicode; not to be edited.\n");
   std::fprintf(out, "#pragma once\ninline constexpr wchar_t kCp437Glyphs[256] = {");
   for (int code = 0; code < 256; ++code) {
     std::fprintf(out, "%s0x%04X,", code % 8 == 0 ? "\n    " : " ",

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The least a program can do to show one of quor's screens: the locale, the
 // terminal, its colours and modes, the cells through curses, one refresh, and
-// then it waits for a key (the terminal benchmark kills it before). Built
+// then it waits for a key (the terminal benchmark ends it before one). Built
 // twice: against ncursesw, with the code page's glyphs as quor shows them, and
 // with QUOR_NARROW_CURSES against the narrow libncurses the other hex editors
 // use, with quor's own stand-ins where no Unicode can be shown (line drawing
@@ -9,7 +9,8 @@
 // stand-ins and the glyphs (a table made from quor's at build time) are quor's
 // own, so that the floor draws what quor draws.
 //
-//   quor_first_screen_wide SCREEN-FILE      (the layout is in first_screen_file.h)
+//   quor_first_screen_wide SCREEN-FILE    (or quor_first_screen_narrow; the layout
+//                                         is in first_screen_file.h)
 #ifdef QUOR_NARROW_CURSES
 #define NCURSES_WIDECHAR 0  // the narrow library's header: chtype cells only
 #endif
