@@ -112,6 +112,7 @@ struct Program {
   bool WholeFileInMemory = false;
   // Started on quor's first screen of the file (ScreenFileOf), not on the file.
   bool Floor = false;
+  std::string Home{};  // a home of its own, where not empty
 };
 
 std::string ScreenFileOf(const std::string& file) { return file + ".first-screen"; }
@@ -159,7 +160,22 @@ PtyProcess::Options OptionsFor(const Program& program, const std::string& file, 
   options.Argv.push_back(program.Floor ? ScreenFileOf(file) : file);
   options.Env = {{"TERM", term}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LINES", ""},
                  {"COLUMNS", ""}, {"NO_COLOR", ""}};
+  if (!program.Home.empty()) options.Env.emplace_back("HOME", program.Home);
   return options;
+}
+
+// dhex shows no file, only questions for its keys, on every start until its
+// configuration (~/.dhexrc) holds them. In a home of its own they are answered
+// once (Escape: no such key; then yes, write them down), so that the starts
+// measured show the file as the others do. False where that did not work.
+bool AnswerDhexQuestions(Program& dhex, const std::string& home, const std::string& file, const std::string& term) {
+  std::filesystem::create_directory(home);
+  dhex.Home = home;
+  PtyProcess run(OptionsFor(dhex, file, term));
+  constexpr int kKeysAsked = 64, kAnswerMs = 100, kShowFileMs = 5000;
+  for (int key = 0; key < kKeysAsked && !run.ReadUntil("(Y/N)", kAnswerMs); ++key) run.Type("\x1b");
+  run.Type("y");
+  return run.ReadUntil(file, kShowFileMs);
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -474,14 +490,26 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/quor-terminal-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
     const std::string dir = pattern;
-    const std::string file = dir + "/random-64MiB.bin";
-    const std::string sparse = dir + "/sparse-20GiB.img";
+    // The programs are given the files' names in the folder, not their paths:
+    // with the whole path bvi's first message is too long for it, and it asks
+    // for Return instead of showing the file.
+    if (quor.find('/') != std::string::npos) quor = std::filesystem::absolute(quor).string();
+    std::filesystem::current_path(dir);
+    const std::string file = "random-64MiB.bin";
+    const std::string sparse = "sparse-20GiB.img";
     MakeFiles(file, sparse);
 
     std::vector<Program> programs = {{"quor", {quor}, QuorHelp, QuorSearch}};
     if (peers && bench::OnPath("hexedit")) programs.push_back({"hexedit", {"hexedit"}, nullptr, HexeditSearch});
     if (peers && bench::OnPath("tweak")) programs.push_back({"tweak", {"tweak"}, nullptr, TweakSearch});
-    if (peers && bench::OnPath("dhex")) programs.push_back({"dhex", {"dhex"}, nullptr, nullptr});
+    if (peers && bench::OnPath("dhex")) {
+      Program dhex{"dhex", {"dhex"}, nullptr, nullptr};
+      if (AnswerDhexQuestions(dhex, dir + "/dhex-home", sparse, term)) {
+        programs.push_back(dhex);
+      } else {
+        std::fprintf(stderr, "dhex left out: it still asks for its keys\n");
+      }
+    }
     if (peers && bench::OnPath("bvi")) programs.push_back({"bvi", {"bvi"}, nullptr, nullptr, true});
     // Last, after the programs driven through their keys; not peers, so kept with --no-peers.
     programs.push_back({"wide floor", {QUOR_FLOOR_WIDE}, nullptr, nullptr, false, true});
