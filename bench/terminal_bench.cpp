@@ -152,6 +152,7 @@ struct Figures {
   double RightMedianMs = 0, RightP90Ms = 0;
   double SearchHwmKb = 0, SearchRssKb = 0, DenseSearchHwmKb = 0;
   std::optional<double> StartMs, SparseStartMs, StartHwmKb, SparseStartHwmKb, StartBytes, SparseStartBytes;
+  std::optional<double> FastestStartMs, FastestSparseStartMs;
 };
 
 PtyProcess::Options OptionsFor(const Program& program, const std::string& file, const std::string& term) {
@@ -255,8 +256,9 @@ Figures Measure(const Program& program, const std::string& file, const std::stri
   return f;
 }
 
-// Start-ups of each program on each file, in turns: the median time to the
-// last byte of the first screen, and the median VmHWM then.
+// Start-ups of each program on each file, in turns: the median and the least
+// time to the last byte of the first screen, the median bytes of that screen,
+// and the median VmHWM then.
 void MeasureStartups(std::vector<std::pair<Program, Figures>>& results, const std::string& file,
                      const std::string& sparse, const std::string& term) {
   constexpr int kStarts = 15;
@@ -277,6 +279,7 @@ void MeasureStartups(std::vector<std::pair<Program, Figures>>& results, const st
       if (ms[i].empty()) continue;
       Figures& f = results[i].second;
       (onSparse ? f.SparseStartMs : f.StartMs) = Percentile(ms[i], 0.5);
+      (onSparse ? f.FastestSparseStartMs : f.FastestStartMs) = Percentile(ms[i], 0);
       (onSparse ? f.SparseStartHwmKb : f.StartHwmKb) = Percentile(hwm[i], 0.5) / 1024;
       (onSparse ? f.SparseStartBytes : f.StartBytes) = Percentile(bytes[i], 0.5);
     }
@@ -401,6 +404,11 @@ const Row kRows[] = {
     {"start-up to the first screen, 64 MiB file, median ms", [](const Figures& f) { return f.StartMs; }, 2, false},
     {"start-up to the first screen, 20 GiB sparse file, median ms",
      [](const Figures& f) { return f.SparseStartMs; }, 2, false},
+    // What the machine's load adds the least to.
+    {"start-up to the first screen, 64 MiB file, fastest ms", [](const Figures& f) { return f.FastestStartMs; }, 2,
+     false},
+    {"start-up to the first screen, 20 GiB sparse file, fastest ms",
+     [](const Figures& f) { return f.FastestSparseStartMs; }, 2, false},
     {"first screen at start-up, 64 MiB file, median bytes", [](const Figures& f) { return f.StartBytes; }, 0, false},
     {"first screen at start-up, 20 GiB sparse file, median bytes",
      [](const Figures& f) { return f.SparseStartBytes; }, 0, false},
