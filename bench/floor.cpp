@@ -65,6 +65,7 @@ const bool g_maskTaken = [] {
 
 struct Floor::Crew {
   size_t piece;
+  FloorTouch touch;
   std::vector<std::thread> threads;
   std::vector<uint8_t*> buffers;
   std::mutex lock;
@@ -92,7 +93,7 @@ struct Floor::Crew {
           if (n <= 0) break;
           got += static_cast<size_t>(n);
         }
-        total += Touch(into, got);
+        total += touch == FloorTouch::kSum ? Touch(into, got) : got;
       }
     }
     sum += total;
@@ -114,8 +115,9 @@ struct Floor::Crew {
   }
 };
 
-Floor::Floor(int threads, size_t piece) : crew_(std::make_unique<Crew>()) {
+Floor::Floor(int threads, size_t piece, FloorTouch touch) : crew_(std::make_unique<Crew>()) {
   crew_->piece = piece;
+  crew_->touch = touch;
   for (int k = 0; k < std::max(threads, 1); ++k) {
     // Two pieces each, for a comparison's second file; mapped and touched now,
     // so that no round pays for the first touch.

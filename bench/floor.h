@@ -14,9 +14,13 @@ namespace bench {
 
 inline constexpr size_t kFloorPiece = size_t{256} << 10;
 
+// What the pieces' bytes get once read: summed, or nothing (the copy alone, as
+// `cat` has it).
+enum class FloorTouch { kSum, kNone };
+
 class Floor {
  public:
-  explicit Floor(int threads, size_t piece = kFloorPiece);
+  explicit Floor(int threads, size_t piece = kFloorPiece, FloorTouch touch = FloorTouch::kSum);
   ~Floor();
   Floor(const Floor&) = delete;
   Floor& operator=(const Floor&) = delete;

@@ -154,6 +154,11 @@ double TimeMappedFloor(const std::string& path) {
   return seconds;
 }
 
+// cat's own reads, in the benchmark's process: what the copy out of the page
+// cache costs one CPU before a single byte is looked at.
+constexpr size_t kCatPiece = size_t{128} << 10;
+constexpr const char* kCopyFloor = "copy floor: 1 thread, 128 KiB preads, no byte touched";
+
 std::string FloorName(const bench::Floor& floor) {
   return "floor: " + std::to_string(floor.Threads()) + " threads, 256 KiB pieces, every byte summed";
 }
@@ -263,11 +268,16 @@ void ForwardRounds(const DenseFile& f, const std::string& title, int rounds) {
   bench::Floor floor(bench::WalkThreads());
   Figures fig;
   // On one CPU the copy out of the page cache is what stands between a walk and
-  // `cat`; the mapped floor shows what reading without it would give.
+  // `cat`: the copy floor shows the copy alone, the mapped floor what reading
+  // without it would give.
   const bool oneCpu = floor.Threads() == 1;
+  bench::Floor copyFloor(1, kCatPiece, bench::FloorTouch::kNone);
   for (int round = 1; round <= rounds; ++round) {
     fig.Take(FloorName(floor), TimeFloor(floor, f.path));
-    if (oneCpu) fig.Take(kMappedFloor, TimeMappedFloor(f.path));
+    if (oneCpu) {
+      fig.Take(kCopyFloor, TimeFloor(copyFloor, f.path));
+      fig.Take(kMappedFloor, TimeMappedFloor(f.path));
+    }
     fig.Take(kCat, bench::TimeCat(f.path));
     if (ripgrep) fig.Take(kRipgrep, bench::TimeRipgrep(f.path, f.marker));
     const auto t = bench::RunScript(f.path, script, {toMarker});
@@ -277,7 +287,12 @@ void ForwardRounds(const DenseFile& f, const std::string& title, int rounds) {
   bench::PrintMachine();
   fig.Print(title);
   RatiosTo(fig, {"F7 from offset 0 to the marker"}, FloorName(floor));
-  if (oneCpu) fig.Ratio(kMappedFloor, kCat);
+  if (oneCpu) {
+    fig.Ratio(kCopyFloor, kCat);
+    fig.Ratio(FloorName(floor), kCopyFloor);
+    fig.Ratio("F7 from offset 0 to the marker", kCopyFloor);
+    fig.Ratio(kMappedFloor, kCat);
+  }
 }
 
 void SizeRounds(const std::string& dir) {

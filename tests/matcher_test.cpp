@@ -18,6 +18,7 @@ namespace {
 
 const char* NameOf(Matcher::Isa isa) {
   switch (isa) {
+    case Matcher::Isa::kAvx512: return "AVX-512";
     case Matcher::Isa::kAvx2: return "AVX2";
     case Matcher::Isa::kSse2: return "SSE2";
     default: return "portable";

@@ -23,6 +23,7 @@
 #include "filewalk/walk_tuning.h"
 #include "filewalk/worker_pool.h"
 #include "search/backward_search.h"
+#include "search/block_search.h"
 #include "search/search.h"
 #include "search_support.h"
 #include "support/in_child.h"
@@ -287,6 +288,38 @@ TEST(WalkWorkers, OnOneCpuEscIsTakenWithinARound) {
     // Forward the pieces begin on the byte after the cursor, at 1.
     EXPECT_EQ(offset % static_cast<int64_t>(kPiece), 0) << "stopped on " << offset;
   }
+}
+
+// On one CPU a search takes pieces of kLoneSearchBlockBytes: matches that cross
+// their edges are found either way, ESC at the first look stops on the first
+// piece's edge, and the larger buffer is kept, not mapped again for each search.
+TEST(WalkWorkers, OnOneCpuASearchTakesTheLargerPieces) {
+  constexpr auto kLone = static_cast<int64_t>(kLoneSearchBlockBytes);
+  TempDir dir;
+  const std::string path =
+      dir.Write("f.bin", Dots(4 * kLone, {{kLone - 3, "needle"}, {2 * kLone - 1, "needle"}, {3 * kLone, "needle"}}));
+  const OnOneCpu one;
+  const TunedWalks tuned({0, 0});
+  EXPECT_EQ(SearchBlockBytes(), kLoneSearchBlockBytes);
+  for (const bool backward : {false, true}) {
+    std::vector<int64_t> expected{kLone - 3, 2 * kLone - 1, 3 * kLone};
+    if (backward) std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(MatchesVisited(path, "needle", backward), expected) << (backward ? "backward" : "forward");
+  }
+  const int64_t resident = test::ResidentBytes();
+  for (int walk = 0; walk < 10; ++walk) ASSERT_EQ(MatchesVisited(path, "needle", false).size(), 3u);
+  EXPECT_LT(test::ResidentBytes() - resident, int64_t{1} << 20) << "each search mapped a buffer of its own";
+
+  EscAtLook term(1);
+  Console con{term};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
+  OpenEditFile(ed, path);
+  GoToPage(ed, 0);
+  ed.State.SearchText = "absent";
+  SearchNext(ed);
+  // Forward the pieces begin on the byte after the cursor, at 1.
+  EXPECT_EQ(ed.State.CurrentPage * 128 + ed.State.CursorOffset, kLone);
 }
 
 // Walks take the threads and buffers the first walk started: however many

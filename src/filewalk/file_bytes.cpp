@@ -56,9 +56,15 @@ uint8_t* Mapped(size_t bytes) {
   return static_cast<uint8_t*>(mapped);
 }
 
-// The kept buffers, one for each worker that has walked; never given back.
-std::vector<uint8_t*>& Kept() {
-  static auto* const kept = new std::vector<uint8_t*>();
+struct KeptBuffer {
+  uint8_t* Bytes;
+  size_t Size;
+};
+
+// The kept buffers, one for each worker that has walked, as large as the most
+// a walk has asked of it; never given back.
+std::vector<KeptBuffer>& Kept() {
+  static auto* const kept = new std::vector<KeptBuffer>();
   return *kept;
 }
 
@@ -69,13 +75,21 @@ WorkerBuffers::WorkerBuffers(int workers, size_t bytesEach)
   // Mapped here, where a failure can be reported; a page takes memory only once
   // a read writes to it.
   const auto count = static_cast<size_t>(workers);
-  if (bytes_ > kKeptBufferBytes) {
+  if (bytes_ > kMostKeptBufferBytes) {
     own_.assign(count, nullptr);
     for (uint8_t*& buffer : own_) buffer = Mapped(bytes_);
     return;
   }
+  const size_t size = std::max(bytes_, kKeptBufferBytes);
   for (size_t k = 0; k < count; ++k) {
-    if (Kept().size() <= k) Kept().push_back(Mapped(kKeptBufferBytes));
+    if (Kept().size() <= k) Kept().push_back(KeptBuffer{Mapped(size), size});
+    KeptBuffer& kept = Kept()[k];
+    if (kept.Size < size) {
+      // The larger one is mapped first, so that a failure leaves the old one.
+      uint8_t* larger = Mapped(size);
+      ::munmap(kept.Bytes, kept.Size);
+      kept = KeptBuffer{larger, size};
+    }
   }
 }
 
@@ -87,7 +101,7 @@ WorkerBuffers::~WorkerBuffers() {
 
 uint8_t* WorkerBuffers::For(int worker) const {
   const auto at = static_cast<size_t>(worker);
-  return own_.empty() ? Kept()[at] : own_[at];
+  return own_.empty() ? Kept()[at].Bytes : own_[at];
 }
 
 }  // namespace quor

@@ -47,10 +47,14 @@ class FileBytes {
 };
 
 // Each worker's buffer for a walk, aligned for Read. Those of up to
-// kKeptBufferBytes stay mapped from a worker's first walk on, so that no walk
-// pays for fresh pages (about half a millisecond a megabyte); a larger one, which
-// only a test's pieces ask for, is mapped for the walk and given back after it.
+// kMostKeptBufferBytes stay mapped from a worker's first walk on, so that no
+// walk pays for fresh pages (about half a millisecond a megabyte); a larger
+// one, which only a test's pieces ask for, is mapped for the walk and given back
+// after it. A walk on several workers needs kKeptBufferBytes each; one on a
+// single worker up to the most, so that the buffers of a walk stay under a
+// megabyte either way.
 inline constexpr size_t kKeptBufferBytes = size_t{128} << 10;
+inline constexpr size_t kMostKeptBufferBytes = size_t{256} << 10;
 
 class WorkerBuffers {
  public:

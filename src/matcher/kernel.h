@@ -36,5 +36,7 @@ Scan ForwardSse2(const Pattern& p, const uint8_t* data, size_t starts, size_t bu
 Scan BackwardSse2(const Pattern& p, const uint8_t* data, size_t starts, size_t budget);
 Scan ForwardAvx2(const Pattern& p, const uint8_t* data, size_t starts, size_t budget);
 Scan BackwardAvx2(const Pattern& p, const uint8_t* data, size_t starts, size_t budget);
+Scan ForwardAvx512(const Pattern& p, const uint8_t* data, size_t starts, size_t budget);
+Scan BackwardAvx512(const Pattern& p, const uint8_t* data, size_t starts, size_t budget);
 
 }  // namespace quor::kernel

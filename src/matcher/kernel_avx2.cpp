@@ -14,16 +14,18 @@ namespace {
 
 struct Avx2 {
   using Vec = __m256i;
+  using Hits = Vec;
+  using Bits = unsigned;
   static constexpr size_t kWidth = 32;
   static Vec Repeat(uint8_t byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
-  static Vec Both(const uint8_t* a, const uint8_t* b, Vec first, Vec second) {
+  static Hits Both(const uint8_t* a, const uint8_t* b, Vec first, Vec second) {
     const Vec x = _mm256_loadu_si256(reinterpret_cast<const Vec*>(a));
     const Vec y = _mm256_loadu_si256(reinterpret_cast<const Vec*>(b));
     return _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, second));
   }
-  static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
-  static bool None(Vec v) { return _mm256_testz_si256(v, v) != 0; }
-  static unsigned Mask(Vec v) { return static_cast<unsigned>(_mm256_movemask_epi8(v)); }
+  static Hits Or(Hits a, Hits b) { return _mm256_or_si256(a, b); }
+  static bool None(Hits v) { return _mm256_testz_si256(v, v) != 0; }
+  static Bits Mask(Hits v) { return static_cast<unsigned>(_mm256_movemask_epi8(v)); }
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 // The vector filter: at each start, the two fixed bytes of the pattern are
 // compared for a whole vector of starts at once; only where both are equal is
 // the whole text compared. V gives the vector: its width, a byte repeated
-// across it, the lanes where both bytes are equal (Both), Or, whether no lane is
-// set (None), and the bit mask of the set lanes.
+// across it, the lanes where both bytes are equal (Both, as Hits), Or, whether
+// no lane is set (None), and the bit mask of the set lanes (Bits).
 // Everything here has internal linkage, so that each instruction set's file
 // keeps its own copy.
 #include <cstring>
@@ -26,22 +26,27 @@ inline bool AnchorsAt(const Pattern& p, const uint8_t* at) {
   return at[p.First] == p.Bytes[p.First] && at[p.Second] == p.Bytes[p.Second];
 }
 
+inline int LowestBit(unsigned bits) { return __builtin_ctz(bits); }
+inline int LowestBit(unsigned long long bits) { return __builtin_ctzll(bits); }
+inline int HighestBit(unsigned bits) { return 31 - __builtin_clz(bits); }
+inline int HighestBit(unsigned long long bits) { return 63 - __builtin_clzll(bits); }
+
 // Where both bytes are equal at the vector of starts from `at`.
 template <typename V>
-unsigned HitsAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename V::Vec second) {
+typename V::Bits HitsAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename V::Vec second) {
   return V::Mask(V::Both(at + p.First, at + p.Second, first, second));
 }
 
-// Where both bytes are equal at the four vectors of starts from `at`; false
-// when there is no candidate among them, the usual case, found with one test.
+// Whether both bytes are equal anywhere in the four vectors of starts from
+// `at`: false, the usual case, with one test. What it finds is worked out again
+// vector by vector, so that the loop keeps nothing in memory.
 template <typename V>
-bool FourAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename V::Vec second,
-            typename V::Vec (&four)[4]) {
-  for (size_t k = 0; k < 4; ++k) {
+bool AnyOfFourAt(const Pattern& p, const uint8_t* at, typename V::Vec first, typename V::Vec second) {
+  const auto both = [&](size_t k) {
     const uint8_t* from = at + k * V::kWidth;
-    four[k] = V::Both(from + p.First, from + p.Second, first, second);
-  }
-  return !V::None(V::Or(V::Or(four[0], four[1]), V::Or(four[2], four[3])));
+    return V::Both(from + p.First, from + p.Second, first, second);
+  };
+  return !V::None(V::Or(V::Or(both(0), both(1)), V::Or(both(2), both(3))));
 }
 
 // Four vectors of starts a step: a candidate is rare, and the loop then costs
@@ -55,9 +60,9 @@ Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget
   size_t work = 0;
   size_t k = 0;
   // Looks at the vector from `at` in full; a match found there ends the scan.
-  const auto vector = [&](size_t at, unsigned hits, Scan& found) {
+  const auto vector = [&](size_t at, typename V::Bits hits, Scan& found) {
     while (hits != 0) {
-      const size_t start = at + static_cast<size_t>(__builtin_ctz(hits));
+      const size_t start = at + static_cast<size_t>(LowestBit(hits));
       work += p.Length;
       if (MatchesAt(p, data + start)) {
         found = Scan{start, start, work};
@@ -68,13 +73,13 @@ Scan Forward(const Pattern& p, const uint8_t* data, size_t starts, size_t budget
     return false;
   };
   Scan found{};
-  Vec four[4];
   for (; k + kStep <= starts; k += kStep) {
     if (work >= budget && k > 0) return Scan{kNone, k, work};
     work += kStep;
-    if (!FourAt<V>(p, data + k, first, second, four)) continue;
+    if (!AnyOfFourAt<V>(p, data + k, first, second)) continue;
     for (size_t v = 0; v < 4; ++v) {
-      if (vector(k + v * kW, V::Mask(four[v]), found)) return found;
+      const size_t at = k + v * kW;
+      if (vector(at, HitsAt<V>(p, data + at, first, second), found)) return found;
     }
   }
   for (; k + kW <= starts; k += kW) {
@@ -99,28 +104,28 @@ Scan Backward(const Pattern& p, const uint8_t* data, size_t starts, size_t budge
   size_t work = 0;
   size_t k = starts;  // every start from k on has been looked at
   // The vector from `at`, its last candidate first.
-  const auto vector = [&](size_t at, unsigned hits, Scan& found) {
+  const auto vector = [&](size_t at, typename V::Bits hits, Scan& found) {
     while (hits != 0) {
-      const int bit = 31 - __builtin_clz(hits);
+      const int bit = HighestBit(hits);
       const size_t start = at + static_cast<size_t>(bit);
       work += p.Length;
       if (MatchesAt(p, data + start)) {
         found = Scan{start, start, work};
         return true;
       }
-      hits &= ~(1u << bit);
+      hits &= ~(typename V::Bits{1} << bit);
     }
     return false;
   };
   Scan found{};
-  Vec four[4];
   while (k >= kStep) {
     if (work >= budget && k < starts) return Scan{kNone, k, work};
     k -= kStep;
     work += kStep;
-    if (!FourAt<V>(p, data + k, first, second, four)) continue;
+    if (!AnyOfFourAt<V>(p, data + k, first, second)) continue;
     for (size_t v = 4; v-- > 0;) {
-      if (vector(k + v * kW, V::Mask(four[v]), found)) return found;
+      const size_t at = k + v * kW;
+      if (vector(at, HitsAt<V>(p, data + at, first, second), found)) return found;
     }
   }
   while (k >= kW) {

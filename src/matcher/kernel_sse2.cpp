@@ -10,16 +10,18 @@ namespace {
 
 struct Sse2 {
   using Vec = __m128i;
+  using Hits = Vec;
+  using Bits = unsigned;
   static constexpr size_t kWidth = 16;
   static Vec Repeat(uint8_t byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
-  static Vec Both(const uint8_t* a, const uint8_t* b, Vec first, Vec second) {
+  static Hits Both(const uint8_t* a, const uint8_t* b, Vec first, Vec second) {
     const Vec x = _mm_loadu_si128(reinterpret_cast<const Vec*>(a));
     const Vec y = _mm_loadu_si128(reinterpret_cast<const Vec*>(b));
     return _mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, second));
   }
-  static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
-  static bool None(Vec v) { return _mm_movemask_epi8(v) == 0; }
-  static unsigned Mask(Vec v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+  static Hits Or(Hits a, Hits b) { return _mm_or_si128(a, b); }
+  static bool None(Hits v) { return _mm_movemask_epi8(v) == 0; }
+  static Bits Mask(Hits v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 };
 
 }  // namespace

@@ -63,17 +63,30 @@ kernel::Scan PortableBackward(const kernel::Pattern& p, const uint8_t* data, siz
 }
 
 #if defined(QUOR_AVX2_KERNEL)
+struct VectorSupport {
+  bool Avx2 = false;
+  bool Avx512 = false;
+};
+
 // Asked of the processor at the first search, not at every start as the
 // compiler's own check would (a question costs microseconds in a virtual
-// machine): AVX2, and the system saving the vector registers (OSXSAVE, XCR0).
-bool HasAvx2() {
-  static const bool has = [] {
+// machine): the instruction sets, and the system saving their registers
+// (OSXSAVE, XCR0). AVX-512 is taken only with VBMI beside it: the processors
+// that slow their clock for 512-bit work (the first Xeons to have it) lack VBMI.
+VectorSupport Supported() {
+  static const VectorSupport has = [] {
+    VectorSupport v;
     unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0) return false;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0) return v;
     unsigned low = 0, high = 0;
     __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    if ((low & 6) != 6) return false;  // SSE and AVX state
-    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_AVX2) != 0;
+    if ((low & 0x6) != 0x6) return v;  // SSE and AVX state
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return v;
+    v.Avx2 = (b & bit_AVX2) != 0;
+    // Opmask and the upper halves and the upper sixteen of the ZMM registers.
+    v.Avx512 = v.Avx2 && (low & 0xE0) == 0xE0 && (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0 &&
+               (c & bit_AVX512VBMI) != 0;
+    return v;
   }();
   return has;
 }
@@ -82,8 +95,11 @@ bool HasAvx2() {
 }  // namespace
 
 Matcher::Isa Matcher::Fastest() {
+#if defined(QUOR_AVX512_KERNEL)
+  if (Supported().Avx512) return Isa::kAvx512;
+#endif
 #if defined(QUOR_AVX2_KERNEL)
-  if (HasAvx2()) return Isa::kAvx2;
+  if (Supported().Avx2) return Isa::kAvx2;
 #endif
 #if defined(__x86_64__)
   return Isa::kSse2;
@@ -97,7 +113,12 @@ std::vector<Matcher::Isa> Matcher::Runnable() {
 #if defined(__x86_64__)
   all.push_back(Isa::kSse2);
 #endif
-  if (Fastest() == Isa::kAvx2) all.push_back(Isa::kAvx2);
+#if defined(QUOR_AVX2_KERNEL)
+  if (Supported().Avx2) all.push_back(Isa::kAvx2);
+#endif
+#if defined(QUOR_AVX512_KERNEL)
+  if (Supported().Avx512) all.push_back(Isa::kAvx512);
+#endif
   return all;
 }
 
@@ -112,6 +133,12 @@ Matcher::Matcher(const SearchPattern& pattern, [[maybe_unused]] Isa isa)
   if (isa == Isa::kAvx2) {
     forward_ = kernel::ForwardAvx2;
     backward_ = kernel::BackwardAvx2;
+  }
+#endif
+#if defined(QUOR_AVX512_KERNEL)
+  if (isa == Isa::kAvx512) {
+    forward_ = kernel::ForwardAvx512;
+    backward_ = kernel::BackwardAvx512;
   }
 #endif
 #if defined(__x86_64__)

@@ -3,7 +3,7 @@
 // Finds a search text, masked bytes and all, in a span of bytes: forward the
 // first start where it matches, backward the last. Two fixed bytes of the text
 // are compared for many starts at once with the widest vectors the processor
-// has (AVX2 or SSE2; elsewhere memchr), and the whole text only where both are
+// has (AVX-512, AVX2 or SSE2; elsewhere memchr), and the whole text only where both are
 // equal. A budget of work bounds how long one call runs.
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace quor {
 
 class Matcher {
  public:
-  enum class Isa { kPortable, kSse2, kAvx2 };
+  enum class Isa { kPortable, kSse2, kAvx2, kAvx512 };
   // The widest this processor runs, and all it runs (for tests).
   static Isa Fastest();
   static std::vector<Isa> Runnable();

@@ -89,9 +89,11 @@ SearchEnd WalkAndPlaceCursor(Editor& ed, PieceSearch& search, int64_t stoppedOn,
 
 }  // namespace
 
+size_t SearchBlockBytes() { return TunedPieceBytes(WalkWorkers() == 1 ? kLoneSearchBlockBytes : kSearchBlockBytes); }
+
 SearchEnd SearchRestOfFile(Editor& ed) {
   auto& s = ed.State;
-  PieceSearch search(ed, WalkDirection::kForward, TunedPieceBytes(kSearchBlockBytes));
+  PieceSearch search(ed, WalkDirection::kForward, SearchBlockBytes());
   // A start past this runs over the end of the file.
   const int64_t startLimit = s.FileSize - search.reach;
   search.setup.From = CursorAt(s) + 1;
@@ -102,7 +104,7 @@ SearchEnd SearchRestOfFile(Editor& ed) {
 }
 
 SearchFind FindForwardFrom(Editor& ed, int64_t from) {
-  PieceSearch search(ed, WalkDirection::kForward, TunedPieceBytes(kSearchBlockBytes));
+  PieceSearch search(ed, WalkDirection::kForward, SearchBlockBytes());
   const int64_t startLimit = ed.State.FileSize - search.reach;
   search.setup.From = from;
   search.setup.Bound = std::max(startLimit, from);
@@ -118,7 +120,7 @@ SearchFind FindForwardFrom(Editor& ed, int64_t from) {
 
 SearchEnd SearchFileBackward(Editor& ed) {
   auto& s = ed.State;
-  const size_t blockBytes = TunedPieceBytes(kSearchBlockBytes);
+  const size_t blockBytes = SearchBlockBytes();
   PieceSearch search(ed, WalkDirection::kBackward, blockBytes);
   // Every start from here on has been tried, or runs over the end of the file.
   search.setup.From = std::min(CursorAt(s), s.FileSize - search.reach);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <algorithm>
 #include <cstddef>
 
 #include "core/editor.h"
@@ -11,9 +12,16 @@ namespace quor {
 // How many starts one piece of the search takes: each worker reads that much
 // at a time into a buffer that stays in its core's cache, and the buffers of
 // all workers together stay under a megabyte. A piece and the further bytes of
-// a text of up to 80 fit the buffer a worker keeps.
+// a text of up to 80 fit the buffer a worker keeps. A walk on one CPU takes
+// pieces twice as large: beyond the copy and the scan, what it costs there is
+// mostly the reads, and it makes half as many.
 inline constexpr size_t kSearchBlockBytes = size_t{120} << 10;
+inline constexpr size_t kLoneSearchBlockBytes = size_t{248} << 10;
 static_assert(ReadRoom(kSearchBlockBytes + 80) <= kKeptBufferBytes);
+static_assert(ReadRoom(kLoneSearchBlockBytes + 80) <= kMostKeptBufferBytes);
+
+// The piece of a search on the CPUs the process may use now.
+size_t SearchBlockBytes();
 
 // How a search through the file ended.
 enum class SearchEnd { kFound, kNotFound, kStopped };
@@ -43,6 +51,7 @@ SearchEnd SearchFileBackward(Editor& ed);
 // The most work (bytes read, scanned and compared) a search does between two
 // looks at the keys, whatever the text: the pieces started between them and
 // those still running, each cut short once its budget is spent.
-inline constexpr size_t kMostWorkBetweenLooks = kMostPiecesBetweenLooks * 4 * kSearchBlockBytes;
+inline constexpr size_t kMostWorkBetweenLooks =
+    std::max(kMostPiecesBetweenLooks * 4 * kSearchBlockBytes, kMostPiecesPerRound * 4 * kLoneSearchBlockBytes);
 
 }  // namespace quor

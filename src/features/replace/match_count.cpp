@@ -147,7 +147,7 @@ class Counter {
 
 MatchCount CountMatches(Editor& ed, const SearchPattern& pattern, int64_t from, size_t mostListed) {
   if (pattern.Length() == 0 || from >= ed.State.FileSize) return {};
-  Counter counter(ed, pattern, mostListed, TunedPieceBytes(kSearchBlockBytes));
+  Counter counter(ed, pattern, mostListed, SearchBlockBytes());
   return counter.Run(ed, from);
 }
 
