@@ -6,7 +6,10 @@
 // key to the last byte of the answer; then the first screen, the start-up (from
 // the start of the process to the last byte of its first screen) and the memory
 // at rest, as medians over starts taken in turns. bvi reads the whole file into
-// memory, so it is started on the 64 MiB file only.
+// memory, so it is started on the 64 MiB file only. Beside them in the same
+// turns start the floors: programs that do nothing but show quor's first
+// screen on the same file (made by the quor built with this benchmark, in this
+// process), through ncursesw and through the narrow libncurses.
 //
 //   quor_terminal_bench [--quor PATH] [--term NAME] [--no-peers] [--start-only]
 //
@@ -30,7 +33,9 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "first_screen_file.h"
 #include "support/pty_process.h"
+#include "timed_session.h"
 
 namespace {
 
@@ -105,7 +110,12 @@ struct Program {
   std::vector<std::string> (*Help)(const KeyBytes&);
   std::vector<std::string> (*Search)(const KeyBytes&);  // nullptr: not driven through the keys
   bool WholeFileInMemory = false;
+  // Started on quor's first screen of the file (ScreenFileOf), not on the file.
+  bool Floor = false;
+  std::string Home{};  // a home of its own, where not empty
 };
+
+std::string ScreenFileOf(const std::string& file) { return file + ".first-screen"; }
 
 std::vector<std::string> Letters(std::string_view text) {
   std::vector<std::string> keys;
@@ -141,16 +151,32 @@ struct Figures {
   bool Keys = false;  // whether the keys were measured
   double RightMedianMs = 0, RightP90Ms = 0;
   double SearchHwmKb = 0, SearchRssKb = 0, DenseSearchHwmKb = 0;
-  std::optional<double> StartMs, SparseStartMs, StartHwmKb, SparseStartHwmKb;
+  std::optional<double> StartMs, SparseStartMs, StartHwmKb, SparseStartHwmKb, StartBytes, SparseStartBytes;
+  std::optional<double> FastestStartMs, FastestSparseStartMs;
 };
 
 PtyProcess::Options OptionsFor(const Program& program, const std::string& file, const std::string& term) {
   PtyProcess::Options options;
   options.Argv = program.Argv;
-  options.Argv.push_back(file);
+  options.Argv.push_back(program.Floor ? ScreenFileOf(file) : file);
   options.Env = {{"TERM", term}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LINES", ""},
                  {"COLUMNS", ""}, {"NO_COLOR", ""}};
+  if (!program.Home.empty()) options.Env.emplace_back("HOME", program.Home);
   return options;
+}
+
+// dhex shows no file, only questions for its keys, on every start until its
+// configuration (~/.dhexrc) holds them. In a home of its own they are answered
+// once (Escape: no such key; then yes, write them down), so that the starts
+// measured show the file as the others do. False where that did not work.
+bool AnswerDhexQuestions(Program& dhex, const std::string& home, const std::string& file, const std::string& term) {
+  std::filesystem::create_directory(home);
+  dhex.Home = home;
+  PtyProcess run(OptionsFor(dhex, file, term));
+  constexpr int kKeysAsked = 64, kAnswerMs = 100, kShowFileMs = 5000;
+  for (int key = 0; key < kKeysAsked && !run.ReadUntil("(Y/N)", kAnswerMs); ++key) run.Type("\x1b");
+  run.Type("y");
+  return run.ReadUntil(file, kShowFileMs);
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -230,19 +256,22 @@ Figures Measure(const Program& program, const std::string& file, const std::stri
   return f;
 }
 
-// Start-ups of each program on each file, in turns: the median time to the
-// last byte of the first screen, and the median VmHWM then.
+// Start-ups of each program on each file, in turns: the median and the least
+// time to the last byte of the first screen, the median bytes of that screen,
+// and the median VmHWM then.
 void MeasureStartups(std::vector<std::pair<Program, Figures>>& results, const std::string& file,
                      const std::string& sparse, const std::string& term) {
   constexpr int kStarts = 15;
   for (const bool onSparse : {false, true}) {
-    std::vector<std::vector<double>> ms(results.size()), hwm(results.size());
+    std::vector<std::vector<double>> ms(results.size()), hwm(results.size()), bytes(results.size());
     for (int start = 0; start < kStarts; ++start) {
       for (size_t i = 0; i < results.size(); ++i) {
         const Program& program = results[i].first;
         if (onSparse && program.WholeFileInMemory) continue;
         PtyProcess run(OptionsFor(program, onSparse ? sparse : file, term));
-        ms[i].push_back(run.ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs).LastMs);
+        const PtyProcess::Burst screen = run.ReadUntilQuiet(kScreenQuietMs, kMaxWaitMs);
+        ms[i].push_back(screen.LastMs);
+        bytes[i].push_back(static_cast<double>(screen.Bytes));
         hwm[i].push_back(StatusKb(run.Pid(), "VmHWM"));
       }
     }
@@ -250,7 +279,9 @@ void MeasureStartups(std::vector<std::pair<Program, Figures>>& results, const st
       if (ms[i].empty()) continue;
       Figures& f = results[i].second;
       (onSparse ? f.SparseStartMs : f.StartMs) = Percentile(ms[i], 0.5);
+      (onSparse ? f.FastestSparseStartMs : f.FastestStartMs) = Percentile(ms[i], 0);
       (onSparse ? f.SparseStartHwmKb : f.StartHwmKb) = Percentile(hwm[i], 0.5) / 1024;
+      (onSparse ? f.SparseStartBytes : f.StartBytes) = Percentile(bytes[i], 0.5);
     }
   }
 }
@@ -308,6 +339,44 @@ void MakeFiles(const std::string& file, const std::string& sparse) {
   ::close(fd);
 }
 
+// A terminal that keeps, beside the cells, where the cursor was put.
+class ScreenKeeper : public bench::TimedTerminal {
+ public:
+  ScreenKeeper() : TimedTerminal({}) {}
+  void Present(const quor::ScreenCells& cells, quor::RowMarks rows, int column, int row) override {
+    TimedTerminal::Present(cells, rows, column, row);
+    column_ = column;
+    row_ = row;
+    presented_ = true;
+  }
+  bool Presented() const { return presented_; }
+  int Column() const { return column_; }
+  int Row() const { return row_; }
+
+ private:
+  int column_ = 1, row_ = 1;
+  bool presented_ = false;
+};
+
+// quor's first screen on the file, as the program makes it up to its first
+// wait for a key, written for the floors (first_screen_file.h).
+void WriteFirstScreen(const std::string& file) {
+  ScreenKeeper keeper;
+  bench::RunScript(file, bench::Script{}, {}, "", &keeper);
+  if (!keeper.Presented()) throw std::runtime_error("quor showed no screen on " + file);
+  std::string bytes;
+  for (const quor::Cell& cell : keeper.LastScreen()) {
+    bytes.push_back(static_cast<char>(cell.Code));
+    bytes.push_back(static_cast<char>(cell.Attr));
+  }
+  bytes.push_back(static_cast<char>(keeper.Column()));
+  bytes.push_back(static_cast<char>(keeper.Row()));
+  static_assert(bench::kScreenFileSize == 2 * std::tuple_size_v<quor::ScreenCells> + 2);
+  std::ofstream out(ScreenFileOf(file), std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + ScreenFileOf(file));
+}
+
 std::string Number(double value, int decimals) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -335,6 +404,14 @@ const Row kRows[] = {
     {"start-up to the first screen, 64 MiB file, median ms", [](const Figures& f) { return f.StartMs; }, 2, false},
     {"start-up to the first screen, 20 GiB sparse file, median ms",
      [](const Figures& f) { return f.SparseStartMs; }, 2, false},
+    // What the machine's load adds the least to.
+    {"start-up to the first screen, 64 MiB file, fastest ms", [](const Figures& f) { return f.FastestStartMs; }, 2,
+     false},
+    {"start-up to the first screen, 20 GiB sparse file, fastest ms",
+     [](const Figures& f) { return f.FastestSparseStartMs; }, 2, false},
+    {"first screen at start-up, 64 MiB file, median bytes", [](const Figures& f) { return f.StartBytes; }, 0, false},
+    {"first screen at start-up, 20 GiB sparse file, median bytes",
+     [](const Figures& f) { return f.SparseStartBytes; }, 0, false},
     {"resting memory (VmHWM), 64 MiB file, median MB", [](const Figures& f) { return f.StartHwmKb; }, 2, false},
     {"resting memory (VmHWM), 20 GiB sparse file, median MB",
      [](const Figures& f) { return f.SparseStartHwmKb; }, 2, false},
@@ -354,26 +431,43 @@ const Row kRows[] = {
      2},
 };
 
+// The programs as columns, then the ratios: quor's figure against the least of
+// the peers' and against the wide floor's (the first floor).
 void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
+  const auto valueOf = [](const Row& row, const Figures& f) {
+    return row.KeysOnly && !f.Keys ? std::nullopt : row.Get(f);
+  };
+  bool havePeers = false;
+  std::optional<size_t> wideFloor;
+  for (size_t i = 1; i < results.size(); ++i) {
+    havePeers = havePeers || !results[i].first.Floor;
+    if (results[i].first.Floor && !wideFloor) wideFloor = i;
+  }
   std::printf("| per key |");
   for (const auto& [program, figures] : results) std::printf(" %s |", program.Name.c_str());
-  if (results.size() > 1) std::printf(" quor / best peer |");
+  if (havePeers) std::printf(" quor / best peer |");
+  if (wideFloor) std::printf(" quor / %s |", results[*wideFloor].first.Name.c_str());
   std::printf("\n|---|");
-  for (size_t i = 0; i < results.size() + (results.size() > 1 ? 1 : 0); ++i) std::printf("---|");
+  for (size_t i = 0; i < results.size() + (havePeers ? 1 : 0) + (wideFloor ? 1 : 0); ++i) std::printf("---|");
   std::printf("\n");
+  const auto ratio = [](std::optional<double> mine, std::optional<double> against) {
+    std::printf(" %s |", mine && against && *against > 0 ? Number(*mine / *against, 2).c_str() : "-");
+  };
   for (const Row& row : kRows) {
+    // With --start-only the rows of the keys have no figures.
+    if (std::none_of(results.begin(), results.end(), [&](const auto& r) { return valueOf(row, r.second); })) {
+      continue;
+    }
     std::printf("| %s |", row.Label);
     std::optional<double> best;
     for (size_t i = 0; i < results.size(); ++i) {
-      const Figures& f = results[i].second;
-      const auto value = row.KeysOnly && !f.Keys ? std::nullopt : row.Get(f);
+      const auto value = valueOf(row, results[i].second);
       std::printf(" %s |", value ? Number(*value, row.Decimals).c_str() : "-");
-      if (i > 0 && value && (!best || *value < *best)) best = value;
+      if (i > 0 && !results[i].first.Floor && value && (!best || *value < *best)) best = value;
     }
-    if (results.size() > 1) {
-      const auto mine = row.KeysOnly && !results[0].second.Keys ? std::nullopt : row.Get(results[0].second);
-      std::printf(" %s |", mine && best && *best > 0 ? Number(*mine / *best, 2).c_str() : "-");
-    }
+    const auto mine = valueOf(row, results[0].second);
+    if (havePeers) ratio(mine, best);
+    if (wideFloor) ratio(mine, valueOf(row, results[*wideFloor].second));
     std::printf("\n");
   }
 }
@@ -404,18 +498,36 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/quor-terminal-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
     const std::string dir = pattern;
-    const std::string file = dir + "/random-64MiB.bin";
-    const std::string sparse = dir + "/sparse-20GiB.img";
+    // The programs are given the files' names in the folder, not their paths:
+    // with the whole path bvi's first message is too long for it, and it asks
+    // for Return instead of showing the file.
+    if (quor.find('/') != std::string::npos) quor = std::filesystem::absolute(quor).string();
+    std::filesystem::current_path(dir);
+    const std::string file = "random-64MiB.bin";
+    const std::string sparse = "sparse-20GiB.img";
     MakeFiles(file, sparse);
 
     std::vector<Program> programs = {{"quor", {quor}, QuorHelp, QuorSearch}};
     if (peers && bench::OnPath("hexedit")) programs.push_back({"hexedit", {"hexedit"}, nullptr, HexeditSearch});
     if (peers && bench::OnPath("tweak")) programs.push_back({"tweak", {"tweak"}, nullptr, TweakSearch});
-    if (peers && bench::OnPath("dhex")) programs.push_back({"dhex", {"dhex"}, nullptr, nullptr});
+    if (peers && bench::OnPath("dhex")) {
+      Program dhex{"dhex", {"dhex"}, nullptr, nullptr};
+      if (AnswerDhexQuestions(dhex, dir + "/dhex-home", sparse, term)) {
+        programs.push_back(dhex);
+      } else {
+        std::fprintf(stderr, "dhex left out: it still asks for its keys\n");
+      }
+    }
     if (peers && bench::OnPath("bvi")) programs.push_back({"bvi", {"bvi"}, nullptr, nullptr, true});
+    // Last, after the programs driven through their keys; not peers, so kept with --no-peers.
+    programs.push_back({"wide floor", {QUOR_FLOOR_WIDE}, nullptr, nullptr, false, true});
+#ifdef QUOR_FLOOR_NARROW
+    programs.push_back({"narrow floor", {QUOR_FLOOR_NARROW}, nullptr, nullptr, false, true});
+#endif
+    for (const std::string& data : {file, sparse}) WriteFirstScreen(data);
     std::vector<std::pair<Program, Figures>> results;
     for (const Program& program : programs) {
-      std::fprintf(stderr, "measuring %s ...\n", program.Name.c_str());
+      if (!program.Floor) std::fprintf(stderr, "measuring %s ...\n", program.Name.c_str());
       results.emplace_back(program, startOnly ? Figures{} : Measure(program, file, sparse, term, keys));
     }
     if (!startOnly) {
@@ -427,8 +539,12 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     std::printf("TERM=%s, 80 x 25, C.UTF-8, a 64 MiB file of random bytes; bytes are means over the "
                 "presses (Right %d, Down %d, PgDn %d, typed value %d); latency over %d presses of Right "
-                "and Left, the programs in turns\n\n",
+                "and Left, the programs in turns\n",
                 term.c_str(), kRights, kDowns, kPageDowns, kValues, kLatencyPresses);
+    std::printf("wide and narrow floor: programs that only show quor's first screen of the same file, through "
+                "ncursesw as quor does and through the narrow libncurses the peers use (bench/README.md)\n");
+    bench::PrintMachine();
+    std::printf("\n");
     PrintTable(results);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quor_terminal_bench: %s\n", e.what());
