@@ -30,6 +30,12 @@ constexpr PcKey kBreak{3, 0};      // Ctrl-C
 
 CursesView::CursesView(WINDOW* window, int inputFd, bool unicode, Palette palette)
     : window_(window), unicode_(unicode), palette_(palette), decoder_(window, inputFd) {
+  // Every glyph of the code page is one column wide; should a locale think
+  // otherwise, the fallback keeps the columns in place.
+  for (size_t code = 0; code < glyphs_.size(); ++code) {
+    const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(code)));
+    glyphs_[code] = unicode_ && wcwidth(glyph) == 1 ? glyph : L'\0';
+  }
   scrollok(window_, FALSE);
   leaveok(window_, FALSE);
   // Erased cells, and those right of and below the screen on a larger
@@ -62,24 +68,16 @@ void CursesView::Present(const ScreenCells& cells, RowMarks changedRows, int cur
 }
 
 CursesLook CursesView::Look(uint8_t attr) {
+  if (lookKnown_[attr]) return looks_[attr];
   const CursesLook look = LookFor(attr, palette_);
   const auto pair = static_cast<size_t>(look.Pair);
   if (pair < pairsSet_.size() && !pairsSet_[pair]) {
     InitPair(look.Pair, palette_);
     pairsSet_[pair] = true;
   }
+  looks_[attr] = look;
+  lookKnown_[attr] = true;
   return look;
-}
-
-// Every glyph of the code page is one column wide; should a locale think
-// otherwise, the fallback keeps the columns in place. Asked once a code.
-bool CursesView::ShowsGlyph(uint8_t code) {
-  if (!unicode_) return false;
-  if (!widthAsked_[code]) {
-    widthOne_[code] = wcwidth(static_cast<wchar_t>(Cp437ToUnicode(code))) == 1;
-    widthAsked_[code] = true;
-  }
-  return widthOne_[code];
 }
 
 bool CursesView::TooSmall() const { return getmaxy(window_) < kScreenHeight || getmaxx(window_) < kScreenWidth; }
@@ -132,9 +130,9 @@ void CursesView::Show() {
         continue;
       }
       const CursesLook look = Look(cell.Attr);
-      if (ShowsGlyph(cell.Code)) {
+      if (const wchar_t glyph = glyphs_[cell.Code]; glyph != L'\0') {
         if (runLength == 0) runStart = x;
-        const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.Code)), L'\0'};
+        const wchar_t text[2] = {glyph, L'\0'};
         setcchar(&run[static_cast<size_t>(runLength++)], text, look.Attrs, look.Pair, nullptr);
       } else {
         flush(y);

@@ -3,6 +3,7 @@
 // The virtual screen on a curses window, and the keys read from it. Works on the
 // current curses screen, whatever terminal it drives, so that tests can run it
 // on a screen of their own.
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -48,7 +49,6 @@ class CursesView {
   bool TooSmall() const;
   // The look of an attribute byte, its colour pair set on its first use.
   CursesLook Look(uint8_t attr);
-  bool ShowsGlyph(uint8_t code);
 
   WINDOW* window_;
   bool unicode_;
@@ -65,7 +65,12 @@ class CursesView {
   bool gone_ = false;
   int drawn_ = 0;
   std::bitset<kPairsForSixteen + 1> pairsSet_;
-  std::bitset<256> widthAsked_, widthOne_;  // of each code's glyph, in this locale
+  // Each attribute's look, worked out at its first use: a screen holds 2,000
+  // cells and a few dozen attributes.
+  std::array<CursesLook, 256> looks_{};
+  std::array<bool, 256> lookKnown_{};
+  // The glyph curses is given for each code, or 0 where the fallback stands in.
+  std::array<wchar_t, 256> glyphs_{};
 };
 
 }  // namespace quor
