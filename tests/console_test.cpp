@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "console/signals.h"
@@ -37,6 +39,41 @@ TEST_F(ConsoleTest, WritesWrapAtTheWindowsRightEdge) {
   EXPECT_EQ(con.CellAt(21, 5).Code, ' ') << "nothing right of the window";
   EXPECT_EQ(con.ConsoleColumn(), 3);
   EXPECT_EQ(con.ConsoleRow(), 2);
+}
+
+// A text written at once leaves the screen and the cursor as its bytes written
+// one by one do: control codes within it, runs that wrap and scroll, windows of
+// every shape, and the cursor placed anywhere in them first.
+TEST(ConsoleWrites, ATextAtOnceIsItsBytesOneByOne) {
+  std::mt19937 random(31);
+  const std::string bytes = std::string("ab\a\b\r\n") + '\0' + "\xB3\xFF 0123456789";
+  for (int round = 0; round < 300; ++round) {
+    ScriptTerminal termA, termB;
+    Console whole{termA}, bytewise{termB};
+    const int left = 1 + static_cast<int>(random() % 60), top = 1 + static_cast<int>(random() % 20);
+    const int right = left + static_cast<int>(random() % (81 - left)), bottom = top + static_cast<int>(random() % (26 - top));
+    const int column = 1 + static_cast<int>(random() % static_cast<unsigned>(right - left + 1));
+    const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(bottom - top + 1));
+    std::string text;
+    for (size_t n = random() % 200; n > 0; --n) text.push_back(bytes[random() % bytes.size()]);
+    SCOPED_TRACE(testing::Message() << "window " << left << "," << top << " to " << right << "," << bottom
+                                    << ", cursor " << column << "," << row << ", " << text.size() << " bytes");
+    for (Console* con : {&whole, &bytewise}) {
+      con->ConsoleSetWindow(left, top, right, bottom);
+      con->ConsoleGoTo(column, row);
+      con->TextAttr = static_cast<uint8_t>(round);
+    }
+    whole.ConsoleWrite(text);
+    for (const char c : text) bytewise.ConsoleWrite(c);
+    for (int y = 1; y <= kScreenHeight; ++y) {
+      for (int x = 1; x <= kScreenWidth; ++x) {
+        ASSERT_EQ(whole.CellAt(x, y), bytewise.CellAt(x, y)) << "cell " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(whole.ConsoleColumn(), bytewise.ConsoleColumn());
+    EXPECT_EQ(whole.ConsoleRow(), bytewise.ConsoleRow());
+    EXPECT_EQ(termA.Beeps(), termB.Beeps());
+  }
 }
 
 TEST_F(ConsoleTest, EightyCharactersLeaveTheCursorOnTheNextRow) {

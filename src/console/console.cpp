@@ -57,7 +57,29 @@ void Console::ConsoleGoTo(int column, int row) {
 
 void Console::ConsoleWrite(std::string_view text) {
   CheckBreak();
-  for (char c : text) Put(static_cast<uint8_t>(c));
+  const auto control = [](char c) { return c == 7 || c == 8 || c == 10 || c == 13; };
+  for (size_t k = 0; k < text.size();) {
+    // A run of bytes that are no control codes and end on this line goes in at
+    // once, as byte by byte: a screen is written a line at a time.
+    size_t n = 0;
+    if (cursorX_ >= left_ && cursorX_ <= right_ && cursorY_ >= top_ && cursorY_ <= bottom_) {
+      const auto room = static_cast<size_t>(right_ - cursorX_ + 1);
+      while (n < room && k + n < text.size() && !control(text[k + n])) ++n;
+    }
+    if (n == 0) {
+      Put(static_cast<uint8_t>(text[k++]));
+      continue;
+    }
+    Cell* cell = &At(cursorX_, cursorY_);
+    for (size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<uint8_t>(text[k + i]), TextAttr};
+    MarkRows(cursorY_, cursorY_);
+    cursorX_ += static_cast<int>(n);
+    k += n;
+    if (cursorX_ > right_) {
+      cursorX_ = left_;
+      LineFeed();
+    }
+  }
 }
 
 void Console::ConsoleWrite(char ch) {
