@@ -254,6 +254,19 @@ class EscAtLook : public test::ScriptTerminal {
   int escAt_;
 };
 
+// F7 from byte 0 of the file with the text, on the terminal given: where the
+// cursor ends.
+int64_t SearchNextFromStart(test::ScriptTerminal& term, const std::string& path, const std::string& text) {
+  Console con{term};
+  Quorlin q{con};
+  Editor& ed = q.Ed;
+  OpenEditFile(ed, path);
+  GoToPage(ed, 0);
+  ed.State.SearchText = text;
+  SearchNext(ed);
+  return ed.State.CurrentPage * 128 + ed.State.CursorOffset;
+}
+
 // On one CPU the walk looks at the keys after its first piece and then at
 // least once a round of pieces, and ESC stops it at that look: no work is done
 // after it, and the cursor stops before the position the look showed.
@@ -267,14 +280,8 @@ TEST(WalkWorkers, OnOneCpuEscIsTakenWithinARound) {
   for (const int escAt : {1, 3}) {
     SCOPED_TRACE(testing::Message() << "ESC at look " << escAt);
     EscAtLook term(escAt);
-    Console con{term};
-    Quorlin q{con};
-    Editor& ed = q.Ed;
-    OpenEditFile(ed, path);
-    GoToPage(ed, 0);
-    ed.State.SearchText = "needle";
     const int64_t before = WorkDone();
-    SearchNext(ed);
+    const int64_t offset = SearchNextFromStart(term, path, "needle");
     ASSERT_GE(term.work.size(), static_cast<size_t>(escAt));
     const int64_t atEsc = term.work[static_cast<size_t>(escAt - 1)];
     EXPECT_EQ(WorkDone(), atEsc) << "work done after ESC was taken";
@@ -283,7 +290,6 @@ TEST(WalkWorkers, OnOneCpuEscIsTakenWithinARound) {
       EXPECT_LE(term.work[static_cast<size_t>(k)] - term.work[static_cast<size_t>(k - 1)],
                 kMostPiecesPerRound * kPieceWork);
     }
-    const int64_t offset = ed.State.CurrentPage * 128 + ed.State.CursorOffset;
     EXPECT_GT(offset, 0);
     // Forward the pieces begin on the byte after the cursor, at 1.
     EXPECT_EQ(offset % static_cast<int64_t>(kPiece), 0) << "stopped on " << offset;
@@ -311,15 +317,8 @@ TEST(WalkWorkers, OnOneCpuASearchTakesTheLargerPieces) {
   EXPECT_LT(test::ResidentBytes() - resident, int64_t{1} << 20) << "each search mapped a buffer of its own";
 
   EscAtLook term(1);
-  Console con{term};
-  Quorlin q{con};
-  Editor& ed = q.Ed;
-  OpenEditFile(ed, path);
-  GoToPage(ed, 0);
-  ed.State.SearchText = "absent";
-  SearchNext(ed);
   // Forward the pieces begin on the byte after the cursor, at 1.
-  EXPECT_EQ(ed.State.CurrentPage * 128 + ed.State.CursorOffset, kLone);
+  EXPECT_EQ(SearchNextFromStart(term, path, "absent"), kLone);
 }
 
 // Walks take the threads and buffers the first walk started: however many
