@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "screen/page_view.h"
 
+#include <array>
+
 #include "console/console.h"
 #include "core/feature.h"
 #include "screen/writers.h"
@@ -47,6 +49,13 @@ CellContent CellValue(Editor& ed, const Page& buffer, int row, int column) {
 void DrawPage(Editor& ed, const Page& buffer) {
   Console& con = ed.Con;
   const int length = ed.State.PageLength;
+  // Asked of the features once a byte, not once a column.
+  std::array<uint8_t, PAGE_SIZE> marks{};
+  std::array<char, PAGE_SIZE> tags{};
+  for (int offset = 0; offset < length; ++offset) {
+    marks[static_cast<size_t>(offset)] = ByteMarkOf(ed, offset);
+    tags[static_cast<size_t>(offset)] = ByteTagOf(ed, offset);
+  }
   con.TextAttr = 15;
   con.ConsoleGoTo(70, 2);
   WriteText(con, ModeNames[static_cast<size_t>(ed.State.EditMode)]);
@@ -58,7 +67,8 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         WriteText(con, "\xB0\xB0 ");
       } else {
-        WriteMarked(con, HexString(cell.Value, 2), ByteMarkOf(ed, cell.Offset), ByteTagOf(ed, cell.Offset));
+        WriteMarked(con, HexString(cell.Value, 2), marks[static_cast<size_t>(cell.Offset)],
+                    tags[static_cast<size_t>(cell.Offset)]);
       }
     }
     con.TextAttr = 7;
@@ -68,7 +78,8 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         WriteText(con, "\xB0\xB0\xB0 ");
       } else {
-        WriteMarked(con, DecimalString(cell.Value, 3), ByteMarkOf(ed, cell.Offset), ByteTagOf(ed, cell.Offset));
+        WriteMarked(con, DecimalString(cell.Value, 3), marks[static_cast<size_t>(cell.Offset)],
+                    tags[static_cast<size_t>(cell.Offset)]);
       }
     }
     // The rule takes the attribute that the row's last decimal cell left.
@@ -78,7 +89,7 @@ void DrawPage(Editor& ed, const Page& buffer) {
       if (cell.Offset >= length) {
         con.ConsoleWrite(kShade);
       } else {
-        con.TextAttr = (cell.Value < 32 ? 15 : 7) | ByteMarkOf(ed, cell.Offset);
+        con.TextAttr = (cell.Value < 32 ? 15 : 7) | marks[static_cast<size_t>(cell.Offset)];
         con.ConsoleWrite(TextGlyph(cell.Value));
       }
     }
