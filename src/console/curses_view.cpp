@@ -67,8 +67,7 @@ void CursesView::Present(const ScreenCells& cells, RowMarks changedRows, int cur
   Show();
 }
 
-CursesLook CursesView::Look(uint8_t attr) {
-  if (lookKnown_[attr]) return looks_[attr];
+CursesLook CursesView::FirstLook(uint8_t attr) {
   const CursesLook look = LookFor(attr, palette_);
   const auto pair = static_cast<size_t>(look.Pair);
   if (pair < pairsSet_.size() && !pairsSet_[pair]) {

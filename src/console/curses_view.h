@@ -48,7 +48,8 @@ class CursesView {
   void ShowTooSmallNotice(int lines, int columns);
   bool TooSmall() const;
   // The look of an attribute byte, its colour pair set on its first use.
-  CursesLook Look(uint8_t attr);
+  CursesLook Look(uint8_t attr) { return lookKnown_[attr] ? looks_[attr] : FirstLook(attr); }
+  CursesLook FirstLook(uint8_t attr);
 
   WINDOW* window_;
   bool unicode_;
