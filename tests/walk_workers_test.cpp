@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "compare_support.h"
 #include "features/compare/difference_keys.h"
+#include "filewalk/file_bytes.h"
 #include "filewalk/piece_walk.h"
 #include "filewalk/walk_progress.h"
 #include "filewalk/walk_tuning.h"
@@ -319,6 +321,25 @@ TEST(WalkWorkers, OnOneCpuASearchTakesTheLargerPieces) {
   EscAtLook term(1);
   // Forward the pieces begin on the byte after the cursor, at 1.
   EXPECT_EQ(SearchNextFromStart(term, path, "absent"), kLone);
+}
+
+// A kept buffer grows to the most a walk has asked of it, up to
+// kMostKeptBufferBytes, and then stays: a walk that needs less, or as much
+// again, takes the same one; only a larger one is mapped for its walk alone.
+TEST(WalkWorkers, KeptBuffersGrowOnceAndStay) {
+  constexpr size_t kLarger = kKeptBufferBytes + (64 << 10);
+  uint8_t* grown = nullptr;
+  {
+    const WorkerBuffers buffers(1, kLarger);
+    grown = buffers.For(0);
+    std::memset(grown, 0xA5, kLarger);  // all of it is there to be written
+  }
+  for (const size_t bytes : {size_t{4096}, kKeptBufferBytes, kLarger}) {
+    const WorkerBuffers buffers(1, bytes);
+    EXPECT_EQ(buffers.For(0), grown) << bytes << " bytes";
+  }
+  const WorkerBuffers own(1, kMostKeptBufferBytes + 4096);
+  EXPECT_NE(own.For(0), grown);
 }
 
 // Walks take the threads and buffers the first walk started: however many
