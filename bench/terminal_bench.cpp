@@ -113,6 +113,9 @@ struct Program {
   // Started on quor's first screen of the file (ScreenFileOf), not on the file.
   bool Floor = false;
   std::string Home{};  // a home of its own, where not empty
+  // Another build of quor (--against), started in the same turns so that a
+  // change is measured against what it changed: neither a peer nor a floor.
+  bool Other = false;
 };
 
 std::string ScreenFileOf(const std::string& file) { return file + ".first-screen"; }
@@ -260,11 +263,10 @@ Figures Measure(const Program& program, const std::string& file, const std::stri
 // time to the last byte of the first screen, the median bytes of that screen,
 // and the median VmHWM then.
 void MeasureStartups(std::vector<std::pair<Program, Figures>>& results, const std::string& file,
-                     const std::string& sparse, const std::string& term) {
-  constexpr int kStarts = 15;
+                     const std::string& sparse, const std::string& term, int starts) {
   for (const bool onSparse : {false, true}) {
     std::vector<std::vector<double>> ms(results.size()), hwm(results.size()), bytes(results.size());
-    for (int start = 0; start < kStarts; ++start) {
+    for (int start = 0; start < starts; ++start) {
       for (size_t i = 0; i < results.size(); ++i) {
         const Program& program = results[i].first;
         if (onSparse && program.WholeFileInMemory) continue;
@@ -432,23 +434,27 @@ const Row kRows[] = {
 };
 
 // The programs as columns, then the ratios: quor's figure against the least of
-// the peers' and against the wide floor's (the first floor).
+// the peers', against the wide floor's (the first floor) and against the other
+// build's.
 void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
   const auto valueOf = [](const Row& row, const Figures& f) {
     return row.KeysOnly && !f.Keys ? std::nullopt : row.Get(f);
   };
   bool havePeers = false;
-  std::optional<size_t> wideFloor;
+  std::optional<size_t> wideFloor, other;
   for (size_t i = 1; i < results.size(); ++i) {
-    havePeers = havePeers || !results[i].first.Floor;
+    havePeers = havePeers || (!results[i].first.Floor && !results[i].first.Other);
     if (results[i].first.Floor && !wideFloor) wideFloor = i;
+    if (results[i].first.Other) other = i;
   }
   std::printf("| per key |");
   for (const auto& [program, figures] : results) std::printf(" %s |", program.Name.c_str());
   if (havePeers) std::printf(" quor / best peer |");
   if (wideFloor) std::printf(" quor / %s |", results[*wideFloor].first.Name.c_str());
+  if (other) std::printf(" quor / %s |", results[*other].first.Name.c_str());
   std::printf("\n|---|");
-  for (size_t i = 0; i < results.size() + (havePeers ? 1 : 0) + (wideFloor ? 1 : 0); ++i) std::printf("---|");
+  const size_t ratios = (havePeers ? 1 : 0) + (wideFloor ? 1 : 0) + (other ? 1 : 0);
+  for (size_t i = 0; i < results.size() + ratios; ++i) std::printf("---|");
   std::printf("\n");
   const auto ratio = [](std::optional<double> mine, std::optional<double> against) {
     std::printf(" %s |", mine && against && *against > 0 ? Number(*mine / *against, 2).c_str() : "-");
@@ -463,11 +469,13 @@ void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
     for (size_t i = 0; i < results.size(); ++i) {
       const auto value = valueOf(row, results[i].second);
       std::printf(" %s |", value ? Number(*value, row.Decimals).c_str() : "-");
-      if (i > 0 && !results[i].first.Floor && value && (!best || *value < *best)) best = value;
+      const Program& program = results[i].first;
+      if (i > 0 && !program.Floor && !program.Other && value && (!best || *value < *best)) best = value;
     }
     const auto mine = valueOf(row, results[0].second);
     if (havePeers) ratio(mine, best);
     if (wideFloor) ratio(mine, valueOf(row, results[*wideFloor].second));
+    if (other) ratio(mine, valueOf(row, results[*other].second));
     std::printf("\n");
   }
 }
@@ -477,19 +485,28 @@ void PrintTable(const std::vector<std::pair<Program, Figures>>& results) {
 int main(int argc, char** argv) {
   std::string quor = QUOR_BINARY;
   std::string term = "xterm-256color";
+  std::string against;
   bool peers = true, startOnly = false;
+  int starts = 15;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--quor" && i + 1 < argc) {
       quor = argv[++i];
     } else if (arg == "--term" && i + 1 < argc) {
       term = argv[++i];
+    } else if (arg == "--against" && i + 1 < argc) {
+      against = argv[++i];
+    } else if (arg == "--starts" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      starts = std::atoi(argv[++i]);
     } else if (arg == "--no-peers") {
       peers = false;
     } else if (arg == "--start-only") {
       startOnly = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--quor PATH] [--term NAME] [--no-peers] [--start-only]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--quor PATH] [--against PATH] [--term NAME] [--starts N] [--no-peers] "
+                   "[--start-only]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -502,6 +519,7 @@ int main(int argc, char** argv) {
     // with the whole path bvi's first message is too long for it, and it asks
     // for Return instead of showing the file.
     if (quor.find('/') != std::string::npos) quor = std::filesystem::absolute(quor).string();
+    if (against.find('/') != std::string::npos) against = std::filesystem::absolute(against).string();
     std::filesystem::current_path(dir);
     const std::string file = "random-64MiB.bin";
     const std::string sparse = "sparse-20GiB.img";
@@ -524,6 +542,7 @@ int main(int argc, char** argv) {
 #ifdef QUOR_FLOOR_NARROW
     programs.push_back({"narrow floor", {QUOR_FLOOR_NARROW}, nullptr, nullptr, false, true});
 #endif
+    if (!against.empty()) programs.push_back({"quor against", {against}, nullptr, nullptr, false, false, {}, true});
     for (const std::string& data : {file, sparse}) WriteFirstScreen(data);
     std::vector<std::pair<Program, Figures>> results;
     for (const Program& program : programs) {
@@ -535,7 +554,7 @@ int main(int argc, char** argv) {
       MeasureLatencies(results, file, term, keys);
     }
     std::fprintf(stderr, "measuring start-ups, in turns ...\n");
-    MeasureStartups(results, file, sparse, term);
+    MeasureStartups(results, file, sparse, term, starts);
     std::filesystem::remove_all(dir);
     std::printf("TERM=%s, 80 x 25, C.UTF-8, a 64 MiB file of random bytes; bytes are means over the "
                 "presses (Right %d, Down %d, PgDn %d, typed value %d); latency over %d presses of Right "
