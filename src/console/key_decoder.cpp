@@ -109,15 +109,16 @@ int ShiftedF1() {
 }  // namespace
 
 KeyDecoder::KeyDecoder(WINDOW* window, int inputFd)
-    : window_(window), inputFd_(inputFd), shiftF7Code_(KEY_F(ShiftedF1() + 6)) {
-  keypad(window_, TRUE);
-  set_escdelay(kEscDelayMs);
-}
+    : window_(window), inputFd_(inputFd), shiftF7Code_(KEY_F(ShiftedF1() + 6)) {}
 
-// At the first read rather than at the start: teaching curses the sequences is
-// a twentieth of the work before the first screen, and no key is read before.
+// At the first read rather than at the start: teaching curses the terminal's
+// keys and our sequences is a tenth of the time before the first screen, and no
+// key is read before. The keypad is switched to application mode here too; what
+// was typed meanwhile is decoded in either mode.
 void KeyDecoder::BindSequences() {
   bound_ = true;
+  keypad(window_, TRUE);
+  set_escdelay(kEscDelayMs);
   // The Linux console names Ctrl-Z its suspend key; in raw mode it is simply the
   // PC's Ctrl-Z, so the byte must come through as typed.
   const char* suspend = tigetstr("kspd");

@@ -29,8 +29,8 @@ class KeyDecoder {
   };
 
   // Reads from window, whose screen must be the current one (and loaded with
-  // extended names, for the modified keys) and reads inputFd. Switches its
-  // keypad on; before the first key it teaches the screen the sequences common
+  // extended names, for the modified keys) and reads inputFd. Before the first
+  // key it switches the keypad on and teaches the screen the sequences common
   // terminals send that its terminfo entry lacks.
   KeyDecoder(WINDOW* window, int inputFd);
 
