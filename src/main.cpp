@@ -20,6 +20,7 @@
 #include "console/curses_terminal.h"
 #include "core/cp437.h"
 #include "core/stop.h"
+#include "core/system_error.h"
 #include "editor/command_line.h"
 #include "editor/journal_command.h"
 #include "editor/quorlin.h"
@@ -68,11 +69,14 @@ void PrintReport(const std::string& report) {
 
 int main(int argc, char** argv) {
   if (!OpenClosedStandardDescriptors()) return 1;
-  // Only what the program uses: the character set, and the language of the system's
-  // error texts. Loading every category of the locale costs memory for nothing.
+  // Only what the program uses: the character set here, and the language of the
+  // system's error texts before the first of them (UseMessageLanguage). Loading
+  // every category of the locale costs memory for nothing.
   std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
   const quor::CommandLine line = quor::ParseCommandLine(argc, argv);
+  // The commands without a terminal take the system's texts from layers that
+  // cannot load their language themselves.
+  if (line.Do != quor::CommandLine::Action::kRun) quor::UseMessageLanguage();
   switch (line.Do) {
     case quor::CommandLine::Action::kHelp:
       std::fputs(quor::HelpText().c_str(), stdout);
@@ -118,7 +122,7 @@ int main(int argc, char** argv) {
     if (::stat(line.Argument.c_str(), &info) != 0) {
       const int error = errno;
       PrintReport("quor: Could not open " + quor::ToScreenText(line.Argument) + ": " +
-                  quor::ToScreenText(std::strerror(error)));
+                  quor::ToScreenText(quor::SystemErrorText(error)));
       return 1;
     }
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/cp437.h"
+#include "core/system_error.h"
 
 namespace quor {
 
@@ -17,7 +18,7 @@ void RuntimeErrorStop(int error, std::string_view place) {
   const std::string report = std::string("Runtime error ") + number + " at " + std::string(place) + ".";
   // The screen keeps the designed text; standard error, read after the end,
   // also says in the system's words what the number means.
-  const std::string words = error == kShortWriteError ? "A write stored no byte" : std::strerror(error);
+  const std::string words = error == kShortWriteError ? "A write stored no byte" : SystemErrorText(error);
   throw ProgramStop{error, report, report + " " + ToScreenText(words) + "."};
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "core/system_error.h"
 #include "features/journal/command_write.h"
 #include "features/journal/journal_feature.h"
 #include "features/journal/saved_changes.h"
@@ -34,9 +35,9 @@ constexpr int64_t kMostPatchBytes = int64_t{1} << 31;
 // The patch file's bytes, or the reason they cannot be had.
 Refusal ReadPatchFile(const std::string& name, std::string& bytes) {
   Descriptor fd(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() < 0) return std::string(std::strerror(errno));
+  if (fd.Get() < 0) return std::string(SystemErrorText(errno));
   struct stat info;
-  if (::fstat(fd.Get(), &info) != 0) return std::string(std::strerror(errno));
+  if (::fstat(fd.Get(), &info) != 0) return std::string(SystemErrorText(errno));
   if (!S_ISREG(info.st_mode)) return std::string("not a regular file");
   if (info.st_size > kMostPatchBytes) return std::string("larger than 2 GiB");
   bytes.clear();
@@ -44,7 +45,7 @@ Refusal ReadPatchFile(const std::string& name, std::string& bytes) {
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::string(std::strerror(errno));
+    if (n < 0) return std::string(SystemErrorText(errno));
     if (n == 0) return std::nullopt;
     if (bytes.size() + static_cast<size_t>(n) > static_cast<size_t>(kMostPatchBytes)) {
       return std::string("larger than 2 GiB");
@@ -70,7 +71,7 @@ std::string WhatWentWrong(const WriteResult& result) {
     case Outcome::kShrunk: return "the file has shrunk";
     case Outcome::kGone: return "the file is no longer at its path";
     case Outcome::kStopped: return "no undo can be kept (" + result.Why + ")";
-    case Outcome::kFailed: return result.Place + ": " + std::strerror(result.Error);
+    case Outcome::kFailed: return result.Place + ": " + SystemErrorText(result.Error);
     case Outcome::kWritten: break;
   }
   return {};
@@ -124,7 +125,7 @@ class PatchCommand {
     return 1;
   }
   std::string Failed(std::string_view what, int error) const {
-    return "quor: " + shown_ + ": " + std::string(what) + ": " + std::strerror(error) + std::string(kNothing);
+    return "quor: " + shown_ + ": " + std::string(what) + ": " + SystemErrorText(error) + std::string(kNothing);
   }
 
   int64_t SectorSize() const {

@@ -8,6 +8,7 @@
 #include "core/cp437.h"
 #include "core/feature.h"
 #include "core/stop.h"
+#include "core/system_error.h"
 #include "pagefile/device_use.h"
 #include "pagefile/save_offer.h"
 
@@ -19,7 +20,7 @@ namespace {
 // screen, also says why, and whether viewing the file would work.
 [[noreturn]] void CouldNotOpen(Editor& ed, const std::string& name, int error) {
   std::string detail = "Could not open " + name + ": ";
-  detail += error == kNotEditableError ? "not a regular file or block device" : std::strerror(error);
+  detail += error == kNotEditableError ? "not a regular file or block device" : SystemErrorText(error);
   if (!ed.State.ReadOnly && PageFile().Open(name, PageFile::Access::kReadOnly) == 0) {
     detail += " (quor -r views it)";
   }
@@ -45,7 +46,7 @@ void OpenEditFile(Editor& ed, const std::string& name) {
   const int openError = ed.File.Open(name, access);
   if (openError != 0 && !s.ReadOnly && WriteRefused(openError) &&
       PageFile().Open(name, PageFile::Access::kReadOnly) == 0) {
-    OpenViewOnly(ed, name, "it cannot be written (" + ToScreenText(std::strerror(openError)) + ")");
+    OpenViewOnly(ed, name, "it cannot be written (" + ToScreenText(SystemErrorText(openError)) + ")");
   } else if (openError != 0) {
     CouldNotOpen(ed, name, openError);
   } else if (!s.ReadOnly && ReadOnlyDevice(ed.File)) {

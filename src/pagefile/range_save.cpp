@@ -6,6 +6,7 @@
 #include "core/cp437.h"
 #include "core/feature.h"
 #include "core/stop.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "pagefile/page_access.h"
 #include "pagefile/range_write.h"
@@ -59,7 +60,7 @@ std::string WhatWentWrong(const WriteResult& result) {
     case Outcome::kChanged: return "The bytes were changed on disk meanwhile";
     case Outcome::kStopped: return result.Why.empty() ? "Stopped" : "No undo can be kept (" + result.Why + ")";
     case Outcome::kFailed:
-      return "Could not write: " + ToScreenText(std::strerror(result.Error)) + " (" + result.Place + ")";
+      return "Could not write: " + ToScreenText(SystemErrorText(result.Error)) + " (" + result.Place + ")";
     case Outcome::kWritten: break;
   }
   return {};

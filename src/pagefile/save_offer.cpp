@@ -12,6 +12,7 @@
 #include "core/cp437.h"
 #include "core/feature.h"
 #include "core/stop.h"
+#include "core/system_error.h"
 #include "pagefile/device_use.h"
 
 namespace quor {
@@ -48,7 +49,7 @@ std::optional<std::string_view> LookAtFile(Editor& ed, Page& onDisk, int64_t& le
 SaveOutcome Failed(Editor& ed, const WriteResult& write) {
   if (write.OldBytesBack && (write.Error == ENOSPC || write.Error == EDQUOT)) {
     return RefuseSave(ed, "Could not save page " + std::to_string(ed.State.LoadedPage) + ": " +
-                              ToScreenText(std::strerror(write.Error)) + ". The changes are kept.");
+                              ToScreenText(SystemErrorText(write.Error)) + ". The changes are kept.");
   }
   RuntimeErrorStop(write.Error, write.Place);
 }

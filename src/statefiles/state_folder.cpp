@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "statefiles/state_folder.h"
+#include "core/system_error.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -100,7 +101,7 @@ void Descriptor::Reset(int fd) {
   fd_ = fd;
 }
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) { return SystemErrorText(error); }
 
 std::string StateFolder(std::string& problem) {
   const char* state = std::getenv("XDG_STATE_HOME");

@@ -14,6 +14,7 @@
 
 #include "core/cp437.h"
 #include "core/stop.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "filewalk/range_walk.h"
 #include "pagefile/range_save.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kNameField = 60;
 constexpr size_t kNameInMessage = 24;
 
-std::string Words(int error) { return ToScreenText(std::strerror(error)); }
+std::string Words(int error) { return ToScreenText(SystemErrorText(error)); }
 
 // What a link names, so that the file it names is the one replaced, as a
 // write through the link would; the name itself when it is no link.

@@ -8,6 +8,7 @@
 
 #include "core/cp437.h"
 #include "core/cursor.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "pagefile/range_save.h"
 #include "search/hex_search.h"
@@ -47,7 +48,7 @@ bool SameFile(int fd, int other) {
 }
 
 std::string Reason(int error) {
-  return error == kNotEditableError ? "not a regular file or block device" : ToScreenText(std::strerror(error));
+  return error == kNotEditableError ? "not a regular file or block device" : ToScreenText(SystemErrorText(error));
 }
 
 void Done(Editor& ed, RangeSaveOutcome outcome, std::string label, std::string text) {

@@ -12,6 +12,7 @@
 #include "core/cp437.h"
 #include "core/feature.h"
 #include "core/stop.h"
+#include "core/system_error.h"
 #include "core/text.h"
 #include "pagefile/page_access.h"
 
@@ -52,7 +53,7 @@ Refusal OpenOtherFile(const std::string& name, const std::string& argument, Page
   int error = other.Open(name, PageFile::Access::kReadOnly);
   if (error == 0) error = other.Length(size);
   if (error != 0) {
-    const std::string reason = error == kNotEditableError ? "not a regular file or block device" : std::strerror(error);
+    const std::string reason = error == kNotEditableError ? "not a regular file or block device" : SystemErrorText(error);
     return "could not open " + ToScreenText(name) + " to compare with: " + ToScreenText(reason);
   }
   struct stat named, opened;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "checksum/zlib_library.h"
+#include "core/system_error.h"
 #include "patchfile/bps_patch.h"
 #include "patchfile/ips_patch.h"
 #include "patchfile/xxd_lines.h"
@@ -75,7 +76,7 @@ class ChangeSink {
     if (zlib == nullptr) return ZlibMissing(why);
     uint32_t target = 0;
     if (const int error = TargetCrc(*zlib, file, length, target); error != 0) {
-      return "the file could not be read for its CRC-32: " + std::string(std::strerror(error));
+      return "the file could not be read for its CRC-32: " + std::string(SystemErrorText(error));
     }
     return Put(WriteBps(runs_, length, Crc32AcrossChanges(*zlib, target, runs_, length), target));
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "core/system_error.h"
 #include "pagefile/device_use.h"
 #include "pagefile/range_write.h"
 #include "features/journal/journal_commands.h"
@@ -155,7 +156,7 @@ Refusal PlanRange(const std::string& path, const SavedChanges& changes, const Jo
   int64_t length = 0;
   bool atPath = false;
   if (const int error = changes.File.Length(length); error != 0) {
-    return which + "length of the file: " + std::strerror(error) + kUnchanged;
+    return which + "length of the file: " + SystemErrorText(error) + kUnchanged;
   }
   if (length < covered.Offset + covered.Length) return which + "the file no longer covers the range" + kUnchanged;
   if (const int error = changes.File.IsAt(path, atPath); error != 0 || !atPath) {
@@ -166,12 +167,12 @@ Refusal PlanRange(const std::string& path, const SavedChanges& changes, const Jo
   for (const FrameRef& run : undo.Range->Frames.Runs()) {
     now.resize(run.Count);
     if (const int error = ReadBytesAt(changes.File, run.Offset, {now.data(), run.Count}); error != 0) {
-      return which + RangePlace("read", run.Offset) + ": " + std::strerror(error) + kUnchanged;
+      return which + RangePlace("read", run.Offset) + ": " + SystemErrorText(error) + kUnchanged;
     }
     Overlay(planned, run.Offset, run.Count, now.data());
     int error = 0;
     if (!OldOrNew(undo.Range->Frames, run, run.Offset, now, old, fresh, error)) {
-      if (error != 0) return which + "its undo file cannot be read: " + std::strerror(error) + kUnchanged;
+      if (error != 0) return which + "its undo file cannot be read: " + SystemErrorText(error) + kUnchanged;
       return which + Changed(save) + kUnchanged;
     }
   }
@@ -185,7 +186,7 @@ Refusal PlanPage(const std::string& path, const SavedChanges& changes, const Jou
   undo.Count = static_cast<int>(save.After.size());
   Page onDisk{};
   const PageLook look = LookBeforeWrite(changes.File, path, undo.PageNumber, undo.Count, onDisk);
-  if (look.Error != 0) return which + look.Place + ": " + std::strerror(look.Error) + kUnchanged;
+  if (look.Error != 0) return which + look.Place + ": " + SystemErrorText(look.Error) + kUnchanged;
   if (look.What == PageLook::Found::kShrunk) return which + "the file no longer covers the page" + kUnchanged;
   if (look.What == PageLook::Found::kGone) return which + "the file is no longer at its path" + kUnchanged;
   Overlay(planned, save.Offset, static_cast<size_t>(undo.Count), onDisk.data());
@@ -231,7 +232,7 @@ Refusal NotWritten(const JournalRecord& save, const WriteResult& done, const std
     case Outcome::kGone: return which + "the file is no longer at its path" + end;
     case Outcome::kStopped: return which + done.Why + end;
     case Outcome::kFailed:
-      return which + done.Place + ": " + std::strerror(done.Error) + (done.OldBytesBack && !part ? unchanged : ".\n");
+      return which + done.Place + ": " + SystemErrorText(done.Error) + (done.OldBytesBack && !part ? unchanged : ".\n");
   }
   return std::nullopt;
 }
@@ -309,7 +310,7 @@ int RevertSaves(const std::string& path, int count, std::ostream& out, std::ostr
   }
   // The checks below must read the device's bytes, not a cache older than them.
   if (const int error = DropDeviceCache(changes.File); error != 0) {
-    return refused(Which(*saves.front()) + "flush of the device's cache: " + std::strerror(error) + kUnchanged);
+    return refused(Which(*saves.front()) + "flush of the device's cache: " + SystemErrorText(error) + kUnchanged);
   }
   std::vector<Undo> plan;
   if (const Refusal why = Plan(path, changes, saves, plan)) return refused(*why);

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "core/cp437.h"
+#include "core/system_error.h"
 
 namespace quor {
 namespace {
@@ -144,7 +145,7 @@ Refusal JournalRefusal(const std::string& path, const SavedChanges& changes) {
 }
 
 std::string OpenErrorText(int error) {
-  return error == kNotEditableError ? "not a regular file or block device" : std::strerror(error);
+  return error == kNotEditableError ? "not a regular file or block device" : SystemErrorText(error);
 }
 
 JournalRecord RecordOfWrite(const PageFile& file, const std::string& key, int64_t offset, int64_t fileSize,

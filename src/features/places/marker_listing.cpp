@@ -5,6 +5,7 @@
 
 #include "core/cp437.h"
 #include "core/page_file.h"
+#include "core/system_error.h"
 #include "features/places/marker_bytes.h"
 #include "features/places/marker_store.h"
 #include "features/places/place_context.h"
@@ -25,7 +26,7 @@ int PrintMarkers(const std::string& path, std::ostream& out, std::ostream& err) 
   int error = file.Open(path, PageFile::Access::kReadOnly);
   if (error == 0) error = file.Length(length);
   if (error != 0) {
-    const char* why = error == kNotEditableError ? "not a regular file or block device" : std::strerror(error);
+    const char* why = error == kNotEditableError ? "not a regular file or block device" : SystemErrorText(error);
     err << "quor: " << Shown(ToScreenText(path)) << " cannot be opened: " << Shown(ToScreenText(why)) << "\n";
     return 1;
   }
