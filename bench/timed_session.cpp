@@ -137,12 +137,17 @@ double Figures::Min(const std::string& what) const {
   return *std::min_element(t.begin(), t.end());
 }
 
-double Figures::Median(const std::string& what) const {
-  std::vector<double> t = times_.at(what);
+namespace {
+
+double MedianOf(std::vector<double> t) {
   std::sort(t.begin(), t.end());
   const size_t n = t.size();
   return n % 2 == 1 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
 }
+
+}  // namespace
+
+double Figures::Median(const std::string& what) const { return MedianOf(times_.at(what)); }
 
 void Figures::Print(const std::string& title) const {
   std::printf("\n%s: min and median of %zu rounds\n", title.c_str(), times_.begin()->second.size());
@@ -161,8 +166,18 @@ void Figures::Print(const std::string& title) const {
 
 void Figures::Ratio(const std::string& what, const std::string& against) const {
   if (!Has(what) || !Has(against)) return;
-  std::printf("  %-52s / %-26s median %.2f  min %.2f\n", what.c_str(), against.c_str(),
-              Median(what) / Median(against), Min(what) / Min(against));
+  std::printf("  %-52s / %-26s median %.2f  min %.2f", what.c_str(), against.c_str(), Median(what) / Median(against),
+              Min(what) / Min(against));
+  // Taken in the same rounds, each round's own ratio: a burst of the machine's
+  // load slows both figures of that round, and drops out of the median.
+  const std::vector<double>& mine = times_.at(what);
+  const std::vector<double>& theirs = times_.at(against);
+  if (mine.size() == theirs.size()) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < mine.size(); ++i) ratios.push_back(mine[i] / theirs[i]);
+    std::printf("  round by round %.2f", MedianOf(ratios));
+  }
+  std::printf("\n");
 }
 
 void PrintMachine() {
