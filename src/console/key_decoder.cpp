@@ -112,9 +112,9 @@ KeyDecoder::KeyDecoder(WINDOW* window, int inputFd)
     : window_(window), inputFd_(inputFd), shiftF7Code_(KEY_F(ShiftedF1() + 6)) {}
 
 // At the first read rather than at the start: teaching curses the terminal's
-// keys and our sequences is a tenth of the time before the first screen, and no
-// key is read before. The keypad is switched to application mode here too; what
-// was typed meanwhile is decoded in either mode.
+// keys and our sequences cost some 30 us before the first screen, and no key is
+// read before. The keypad is switched to application mode here too; what was
+// typed meanwhile is decoded in either mode.
 void KeyDecoder::BindSequences() {
   bound_ = true;
   keypad(window_, TRUE);

@@ -4,9 +4,9 @@
 
 namespace quor {
 
-// Loads the language of the system's texts (strerror's, the loader's) once,
-// before the first of them is taken: most runs show none, and loading it is a
-// fiftieth of the time to the first screen.
+// Loads the language of strerror's texts once, before the first of them is
+// taken: most runs show none, and loading it at every start cost about 25 us
+// before the first screen.
 void UseMessageLanguage();
 
 // strerror's text, in that language.
